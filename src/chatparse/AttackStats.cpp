@@ -1,0 +1,238 @@
+#include "chatparse/AttackStats.h"
+
+#include "common/Text.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace kelvo {
+
+namespace {
+// 32-bit arithmetic that wraps like the counters it updates.
+inline int32_t WrapAdd(int32_t A, int32_t B) {
+  return static_cast<int32_t>(static_cast<uint32_t>(A) + static_cast<uint32_t>(B));
+}
+inline int32_t WrapMul(int32_t A, int32_t B) {
+  return static_cast<int32_t>(static_cast<uint32_t>(A) * static_cast<uint32_t>(B));
+}
+inline int32_t TruncDiv(int32_t A, int32_t B) {
+  if (B == 0)
+    return 0;
+  if (B == -1)
+    return WrapMul(A, -1);
+  return A / B;
+}
+// Avg = (Avg * Count + Seconds * 1000) div (Count + 1); Count + 1.
+void FoldInterval(int32_t& Avg, int32_t& Count, int32_t Seconds) {
+  const int32_t Sum = WrapAdd(WrapMul(Avg, Count), WrapMul(Seconds, 1000));
+  Avg = TruncDiv(Sum, WrapAdd(Count, 1));
+  Count = WrapAdd(Count, 1);
+}
+inline double Percent(int32_t Part, int32_t Whole) {
+  if (Whole <= 0)
+    return 0;
+  return static_cast<double>(WrapMul(Part, 100)) / Whole;
+}
+} // namespace
+
+// ---- TOutgoingDamage ----
+
+int32_t TOutgoingDamage::AvgDamage() const {
+  return Hits <= 0 ? 0 : TruncDiv(TotalDamage, Hits);
+}
+
+double TOutgoingDamage::HitPercent() const {
+  return Percent(Hits, Attempts);
+}
+
+double TOutgoingDamage::DamagePerSecond() const {
+  if (!Owner || !Owner->Owner || !Owner->Owner->Owner)
+    return 0;
+  const int32_t Interval = Owner->Owner->Owner->OutIntervalAvg;
+  if (Interval == 0)
+    return 0;
+  return AvgDamage() / (Interval / 1000.0);
+}
+
+// ---- TOutgoingDmgList ----
+
+TOutgoingDamage* TOutgoingDmgList::SelectStyle(std::string_view Name) {
+  TOutgoingDamage* Style;
+  const int I = IndexOfStyle(Name);
+  if (I < 0) {
+    auto New = std::make_unique<TOutgoingDamage>();
+    New->Owner = this;
+    New->Name = std::string(Name);
+    Style = New.get();
+    FItems.push_back(std::move(New));
+    SortByName();
+  } else {
+    Style = FItems[static_cast<size_t>(I)].get();
+  }
+  Previous = Current;
+  Current = Style;
+  return Style;
+}
+
+int TOutgoingDmgList::IndexOfStyle(std::string_view Name) const {
+  for (size_t I = 0; I < FItems.size(); ++I)
+    if (FItems[I]->Name == Name)
+      return static_cast<int>(I);
+  return -1;
+}
+
+void TOutgoingDmgList::SortByName() {
+  // Stable, so names that compare equal keep the order they were added in.
+  std::stable_sort(FItems.begin(), FItems.end(),
+                   [](const auto& A, const auto& B) { return CompareText(A->Name, B->Name) < 0; });
+}
+
+void TOutgoingDmgList::RecordDamage(int32_t Damage, uint8_t Kind) {
+  if (!Current)
+    SelectStyle("");
+  TOutgoingDamage& S = *Current;
+  S.LastKind = Kind;
+  S.LastDamage = Damage;
+  S.NewMin = false;
+  S.NewMax = false;
+  if (Damage > 0) {
+    if (S.Hits == 0) {
+      S.PrevMin = 0;
+      S.MinDamage = Damage;
+      S.MaxDamage = Damage;
+      S.NewMin = true;
+      S.NewMax = true;
+    } else if (Damage < S.MinDamage) {
+      S.PrevMin = S.MinDamage;
+      S.MinDamage = Damage;
+      S.NewMin = true;
+    } else if (Damage > S.MaxDamage) {
+      S.MaxDamage = Damage;
+      S.NewMax = true;
+    }
+    S.Hits = WrapAdd(S.Hits, 1);
+    S.TotalDamage = WrapAdd(S.TotalDamage, Damage);
+  }
+  S.Attempts = WrapAdd(S.Attempts, 1);
+  EndStyle();
+}
+
+void TOutgoingDmgList::Clear() {
+  Current = nullptr;
+  Previous = nullptr;
+  FItems.clear();
+}
+
+// ---- TAttackStats ----
+
+const TBodyHits* TAttackStats::Location(int Loc) const {
+  switch (Loc) {
+  case blHead:
+    return &HitsHead;
+  case blTorso:
+    return &HitsTorso;
+  case blHand:
+    return &HitsHand;
+  case blArm:
+    return &HitsArm;
+  case blLeg:
+    return &HitsLeg;
+  case blFoot:
+    return &HitsFoot;
+  default:
+    return nullptr;
+  }
+}
+
+int32_t TAttackStats::TotalHits() const {
+  int32_t N = 0;
+  for (const TBodyHits* H : {&HitsFoot, &HitsLeg, &HitsHand, &HitsHead, &HitsTorso, &HitsArm})
+    N = WrapAdd(N, H->Count);
+  return N;
+}
+
+int32_t TAttackStats::TotalDamage() const {
+  int32_t N = 0;
+  for (const TBodyHits* H : {&HitsFoot, &HitsLeg, &HitsHand, &HitsHead, &HitsTorso, &HitsArm})
+    N = WrapAdd(N, H->Damage);
+  return N;
+}
+
+int32_t TAttackStats::TotalAttacks() const {
+  return WrapAdd(WrapAdd(WrapAdd(WrapAdd(TotalHits(), Misses), Evades), Blocks), Parries);
+}
+
+double TAttackStats::HitPercent() const {
+  return Percent(TotalHits(), TotalAttacks());
+}
+
+double TAttackStats::MissPercent() const {
+  return Percent(Misses, WrapAdd(TotalHits(), Misses));
+}
+
+double TAttackStats::BlockPercent() const {
+  return Percent(Blocks, WrapAdd(WrapAdd(TotalHits(), Blocks), Misses));
+}
+
+double TAttackStats::ParryPercent() const {
+  return Percent(Parries, WrapAdd(WrapAdd(WrapAdd(TotalHits(), Parries), Blocks), Misses));
+}
+
+double TAttackStats::EvadePercent() const {
+  return Percent(Evades, TotalAttacks());
+}
+
+double TAttackStats::LocationPercent(int Loc) const {
+  const TBodyHits* H = Location(Loc);
+  return H ? Percent(H->Count, TotalHits()) : 0;
+}
+
+int32_t TAttackStats::LocationAvgDamage(int Loc) const {
+  const TBodyHits* H = Location(Loc);
+  if (!H || H->Count <= 0)
+    return 0;
+  return TruncDiv(H->Damage, H->Count);
+}
+
+void TAttackStats::AddInInterval(int32_t Seconds) {
+  FoldInterval(InIntervalAvg, InIntervalCount, Seconds);
+}
+
+// ---- TAttackStatsList ----
+
+TAttackStats* TAttackStatsList::SelectEnemy(std::string_view Name) {
+  // Names are unique without regard to case, so a current enemy of that name
+  // is the one a lookup would find; most combat lines name it again.
+  if (Current && SameText(Current->Name, Name))
+    return Current;
+  TAttackStats* E = FindEnemy(Name);
+  if (!E) {
+    auto New = std::make_unique<TAttackStats>();
+    New->Name = std::string(Name);
+    New->Owner = this;
+    E = New.get();
+    FItems.push_back(std::move(New));
+    FIndex.emplace(FoldCase(Name), E);
+  }
+  Current = E;
+  return E;
+}
+
+TAttackStats* TAttackStatsList::FindEnemy(std::string_view Name) const {
+  const auto It = FIndex.find(FoldCase(Name));
+  return It == FIndex.end() ? nullptr : It->second;
+}
+
+void TAttackStatsList::AddOutInterval(int32_t Seconds) {
+  FoldInterval(OutIntervalAvg, OutIntervalCount, Seconds);
+}
+
+void TAttackStatsList::Clear() {
+  Current = nullptr;
+  OutIntervalCount = 0;
+  OutIntervalAvg = 0;
+  FIndex.clear();
+  FItems.clear();
+}
+
+} // namespace kelvo

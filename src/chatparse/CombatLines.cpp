@@ -1,0 +1,235 @@
+// Combat lines: incoming outcomes and hits, the player's attacks per style,
+// and the rhythm of both sides' attacks measured on the log clock.
+#include "chatparse/ChatParse.h"
+#include "chatparse/TextHelpers.h"
+#include "common/Text.h"
+
+#include <cmath>
+
+namespace kelvo {
+
+namespace {
+
+inline int32_t WrapAdd(int32_t A, int32_t B) {
+  return static_cast<int32_t>(static_cast<uint32_t>(A) + static_cast<uint32_t>(B));
+}
+
+// The log clock has whole seconds; comparing in rounded milliseconds keeps
+// "10 seconds apart" from landing on either side of the limit by float noise.
+inline long long MillisBetween(TDateTime Now, TDateTime Then) {
+  return std::llround((Now - Then) * MSecsPerDay);
+}
+
+inline int32_t RoundToSeconds(long long Ms) {
+  return static_cast<int32_t>(std::lround(static_cast<double>(Ms) / 1000.0));
+}
+
+// Digits starting exactly at 1-based Pos, no skipping; 0 when none.
+int32_t DigitsAt(std::string_view L, int Pos) {
+  uint32_t V = 0;
+  for (int I = Pos; I >= 1 && I <= static_cast<int>(L.size()) && L[I - 1] >= '0' && L[I - 1] <= '9';
+       ++I)
+    V = V * 10u + static_cast<uint32_t>(L[I - 1] - '0');
+  return static_cast<int32_t>(V);
+}
+
+} // namespace
+
+void TDAOCChatParser::IncomingOutcome(std::string_view L, int SuffixLen,
+                                      int32_t TAttackStats::*Counter, const TChatEvent& Event) {
+  const int Len = static_cast<int>(L.size());
+  TAttackStats* E = Enemies.SelectEnemy(StripThe(CutView(L, 12, Len - SuffixLen)));
+  E->*Counter = WrapAdd(E->*Counter, 1);
+  Raise(Event);
+  IncomingInterval();
+  Raise(OnIncomingStats);
+}
+
+void TDAOCChatParser::IncomingHit(std::string_view L) {
+  const int P = TextPos(" hits your ", L);
+  TAttackStats* E = Enemies.SelectEnemy(StripThe(CutView(L, 12, P - 12)));
+  const auto At = [&](int Pos) { return Pos <= static_cast<int>(L.size()) ? L[Pos - 1] : '\0'; };
+  TBodyHits* Hits = nullptr;
+  int DamagePos = 0;
+  switch (At(P + 11)) {
+  case 'a':
+    Hits = &E->HitsArm;
+    DamagePos = P + 19;
+    break;
+  case 'f':
+    Hits = &E->HitsFoot;
+    DamagePos = P + 20;
+    break;
+  case 'h':
+    Hits = At(P + 12) == 'a' ? &E->HitsHand : &E->HitsHead;
+    DamagePos = P + 20;
+    break;
+  case 'l':
+    Hits = &E->HitsLeg;
+    DamagePos = P + 19;
+    break;
+  case 't':
+    Hits = &E->HitsTorso;
+    DamagePos = P + 21;
+    break;
+  default:
+    break;
+  }
+  if (Hits) {
+    Hits->Count = WrapAdd(Hits->Count, 1);
+    Hits->Damage = WrapAdd(Hits->Damage, DigitsAt(L, DamagePos));
+  }
+  Raise(OnEnemyHit);
+  IncomingInterval();
+  Raise(OnIncomingStats);
+}
+
+void TDAOCChatParser::IncomingInterval() {
+  // Handlers may clear the enemy list; then there is nobody to time.
+  TAttackStats* E = Enemies.Current;
+  if (E) {
+    const TDateTime Now = LogDateTime();
+    E->LastInAttackTick = FClock.GetTickCount();
+    const long long Ms = MillisBetween(Now, E->LastInAttackTime);
+    const int32_t S = E->LastInAttackTime != 0 && Ms > 0 && Ms < 10000 ? RoundToSeconds(Ms) : 0;
+    E->LastInAttackTime = Now;
+    if (S != 0)
+      E->AddInInterval(S);
+  }
+  Raise(OnIncomingAttack);
+}
+
+void TDAOCChatParser::OutgoingInterval() {
+  const TDateTime Now = LogDateTime();
+  LastOutAttackTick = FClock.GetTickCount();
+  // No lower bound: a clock that went backwards gives a negative interval.
+  const long long Ms = MillisBetween(Now, LastOutAttackTime);
+  const int32_t S = LastOutAttackTime != 0 && Ms < 10000 ? RoundToSeconds(Ms) : 0;
+  LastOutAttackTime = Now;
+  if (S != 0)
+    Enemies.AddOutInterval(S);
+  Raise(OnOutgoingAttack);
+}
+
+void TDAOCChatParser::OutgoingMelee(std::string_view L) {
+  const int P = TextPos(" with your ", L);
+  if (P > 0)
+    Enemies.SelectEnemy(StripThe(CutView(L, 23, P - 23)));
+  const int Q = TextPos(" and hit for ", L);
+  if (Q > 0 && Enemies.Current) {
+    int Pos = Q + 13;
+    Enemies.Current->Styles.RecordDamage(ReadNumber(L, Pos), 3);
+  }
+  OutgoingInterval();
+}
+
+void TDAOCChatParser::OutgoingMiss() {
+  if (Enemies.Current)
+    Enemies.Current->Styles.RecordDamage(0, 3);
+  Raise(OnStyleFailed);
+  if (Enemies.Current)
+    Enemies.Current->Styles.EndStyle();
+  OutgoingInterval();
+}
+
+void TDAOCChatParser::StyleFailed() {
+  Raise(OnStyleFailed);
+  if (Enemies.Current)
+    Enemies.Current->Styles.EndStyle();
+}
+
+void TDAOCChatParser::StylePrepared(std::string_view L) {
+  if (!Enemies.Current)
+    return;
+  Enemies.Current->Styles.SelectStyle(CutView(L, 37, static_cast<int>(L.size()) - 37));
+  Raise(OnStylePrepared);
+}
+
+void TDAOCChatParser::StylePerformed(std::string_view L) {
+  if (!Enemies.Current)
+    return;
+  int P = TextPos(" perfectly.", L);
+  if (P == 0)
+    P = TextPos(" perfectly!", L);
+  if (P == 0)
+    return;
+  Enemies.Current->Styles.SelectStyle(CutView(L, 29, P - 29));
+  Raise(OnStylePerformed);
+}
+
+void TDAOCChatParser::OutgoingRanged(std::string_view L) {
+  int Pos = 22;
+  std::string Name;
+  for (;;) {
+    const std::string Word = NextWord(L, Pos);
+    // A line that never names "with" is not a shot we can read: it records
+    // nothing rather than inventing an enemy from the whole line.
+    if (Word.empty())
+      return;
+    if (SameText(Word, "with"))
+      break;
+    if (!Name.empty())
+      Name += ' ';
+    if (!SameText(Word, "the"))
+      Name += Word;
+  }
+  TAttackStats* E = Enemies.SelectEnemy(Name);
+  Pos += 6; // " your "
+  NextWord(L, Pos);
+  Pos += 13; // " and hit for "
+  E->Styles.RecordDamage(ReadNumber(L, Pos), 1);
+}
+
+void TDAOCChatParser::ExtraDamage(std::string_view L) {
+  const int P = TextPos(" for ", L);
+  if (P > 0) {
+    TAttackStats* E = Enemies.SelectEnemy(StripThe(CutView(L, 20, P - 20)));
+    int Pos = P + 5;
+    const int32_t N = ReadNumber(L, Pos);
+    if (TOutgoingDamage* S = E->Styles.Previous) {
+      const int32_t Hit = WrapAdd(S->LastDamage, N);
+      S->TotalDamage = WrapAdd(S->TotalDamage, N);
+      if (Hit > S->MaxDamage)
+        S->MaxDamage = Hit;
+      if (S->NewMin) {
+        S->MinDamage = Hit;
+        if (S->PrevMin != 0 && S->PrevMin < S->MinDamage)
+          S->MinDamage = S->PrevMin;
+      }
+    }
+  }
+  Raise(OnExtraDamage);
+}
+
+void TDAOCChatParser::TooFatigued() {
+  if (Enemies.Current)
+    Enemies.Current->Styles.EndStyle();
+  Raise(OnTooFatigued);
+}
+
+void TDAOCChatParser::Wield() {
+  Enemies.OutIntervalCount = 0;
+  Enemies.OutIntervalAvg = 0;
+  Raise(OnWield);
+}
+
+void TDAOCChatParser::EnemyDies(std::string_view L) {
+  Enemies.SelectEnemy(StripThe(CutView(L, 12, static_cast<int>(L.size()) - 17)));
+  Raise(OnEnemyDies);
+}
+
+void TDAOCChatParser::CombatTarget(std::string_view L) {
+  Enemies.SelectEnemy(StripThe(CutView(L, 46, static_cast<int>(L.size()) - 46)));
+  Raise(OnCombatTarget);
+}
+
+void TDAOCChatParser::Healed(std::string_view L) {
+  int Pos = 30;
+  NextWord(L, Pos);
+  NextWord(L, Pos);
+  const int32_t Amount = ReadNumber(L, Pos);
+  if (OnHealed)
+    OnHealed(*this, Amount);
+}
+
+} // namespace kelvo

@@ -1,0 +1,66 @@
+#pragma once
+// Items the log mentions (dropped, picked up, sold), one record per distinct
+// pair of name and source, with sell values kept between runs in Items.ini.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace kelvo {
+
+class TDropItemList;
+
+// Every word of the name begins with a capital A-Z ("Rusty Sword" yes,
+// "Sword of the Bear" no); names of zero or one character always do.
+bool IsMagicName(std::string_view Name);
+
+class TDropItem final {
+public:
+  bool IsMagic = false;
+  int32_t Value = 0; // sell value in copper; 0 = not known
+  std::string Name;
+  std::string Source; // enemy name; "*" picked up; "" first seen in a sale
+  TDropItemList* Owner = nullptr;
+
+  // Sets Name and IsMagic, then LoadValue.
+  void SetName(std::string_view NewName);
+  // Value from [SellValue] of the item value file; unchanged when the key is
+  // absent or not a number.
+  void LoadValue();
+  // Writes Value under [SellValue]. Names the INI format cannot hold as keys
+  // are kept in memory only.
+  void SaveValue();
+  // Stores and saves V when it differs from Value.
+  void SetValue(int32_t V);
+};
+
+// Insertion order; lookups return the first match. A folded-name index keeps
+// them from scanning the whole list on every line.
+class TDropItemList final {
+public:
+  TDropItem* Last = nullptr;
+  // The item value file, read and written on every access, never cached.
+  std::string ItemsFileName = "Items.ini";
+
+  TDropItemList() = default;
+  TDropItemList(const TDropItemList&) = delete;
+  TDropItemList& operator=(const TDropItemList&) = delete;
+
+  TDropItem* AddDrop(std::string_view Name, std::string_view Source);
+  // First item with Name (any case) whose Source equals Source (any case),
+  // or any source when Source is exactly "*"; -1 when none.
+  int IndexOfDrop(std::string_view Name, std::string_view Source) const;
+  // Indexes of every item named Name (any case), in list order.
+  const std::vector<int>& IndexesOfName(std::string_view Name) const;
+  TDropItem* Items(int Index) const { return FItems.at(static_cast<size_t>(Index)).get(); }
+  int Count() const { return static_cast<int>(FItems.size()); }
+  void Clear();
+
+private:
+  std::vector<std::unique_ptr<TDropItem>> FItems;
+  std::unordered_map<std::string, std::vector<int>> FIndex; // folded name -> indexes
+};
+
+} // namespace kelvo

@@ -1,0 +1,45 @@
+#pragma once
+// Byte-string helpers. Game text is single-byte Latin-1 (Windows-1252); all
+// positions are 1-based and every cut is clamped to the string, so handlers
+// can cut at fixed positions without checking lengths first.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kelvo {
+
+// Count characters from 1-based Pos; Pos < 1 counts as 1, a Count running past
+// the end stops there, a negative Count or a Pos past the end gives "".
+std::string_view CutView(std::string_view S, int Pos, int Count);
+inline std::string Cut(std::string_view S, int Pos, int Count) {
+  return std::string(CutView(S, Pos, Count));
+}
+
+// 1-based position of the first Sub in S, 0 when absent.
+int TextPos(std::string_view Sub, std::string_view S);
+
+// Latin-1 case folding: A-Z and the accented capitals 0xC0-0xDE (except the
+// multiplication sign 0xD7) map to their small letters.
+inline unsigned char FoldChar(unsigned char C) {
+  if ((C >= 'A' && C <= 'Z') || (C >= 0xC0 && C <= 0xDE && C != 0xD7))
+    return static_cast<unsigned char>(C + 0x20);
+  return C;
+}
+std::string FoldCase(std::string_view S);
+bool SameText(std::string_view A, std::string_view B);
+// <0, 0, >0 like strcmp, comparing folded bytes.
+int CompareText(std::string_view A, std::string_view B);
+
+// Integer text as the profile functions read it: optional leading blanks, an
+// optional sign, decimal digits or hexadecimal after "$", "0x" or "0X", and
+// nothing after. Anything else, or a decimal value outside 32 bits, gives
+// Default. Up to eight hexadecimal digits wrap into the signed range.
+int32_t StrToIntDef(std::string_view S, int32_t Default);
+
+// Removes blanks and control characters (bytes up to 0x20) from both ends.
+std::string_view TrimView(std::string_view S);
+
+// Byte b becomes the character U+00bb.
+std::string Latin1ToUtf8(std::string_view S);
+
+} // namespace kelvo

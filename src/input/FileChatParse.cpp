@@ -1,0 +1,64 @@
+#include "input/FileChatParse.h"
+
+#include "common/KelvoError.h"
+
+#include <limits>
+
+namespace kelvo {
+
+namespace {
+int32_t CheckedInt32(int64_t V) {
+  if (V < std::numeric_limits<int32_t>::min() || V > std::numeric_limits<int32_t>::max())
+    throw KelvoError("Range check error");
+  return static_cast<int32_t>(V);
+}
+} // namespace
+
+void TDAOCFileChatParser::OpenLog(const std::string& FileName) {
+  if (FileName == LogFileName)
+    return;
+  CloseLog();
+  if (FileName.empty())
+    throw KelvoError("Filename is blank");
+  LogStream = std::make_unique<TLinedFileStream>(FileName);
+  LogFileName = FileName;
+  Reset();
+}
+
+void TDAOCFileChatParser::CloseLog() {
+  LogStream.reset();
+  LogFileName.clear();
+}
+
+void TDAOCFileChatParser::Reset() {
+  TDAOCChatParser::Reset();
+  if (LogStream)
+    LogStream->SetPosition(0);
+}
+
+bool TDAOCFileChatParser::AtEnd() {
+  return !LogStream || LogStream->Eof();
+}
+
+void TDAOCFileChatParser::ParseNextLine() {
+  if (!LogStream)
+    return;
+  LogStream->ReadLine(FNextLine);
+  ParseLine(FNextLine);
+}
+
+int32_t TDAOCFileChatParser::LogPosition() const {
+  return LogStream ? CheckedInt32(LogStream->Position()) : 0;
+}
+
+int32_t TDAOCFileChatParser::LogSize() const {
+  return LogStream ? CheckedInt32(LogStream->Size()) : 0;
+}
+
+void TDAOCFileChatParser::SeekToEnd() {
+  if (!LogStream)
+    throw KelvoError("No log file is open");
+  LogStream->SetPosition(LogStream->Size());
+}
+
+} // namespace kelvo

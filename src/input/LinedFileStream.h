@@ -1,0 +1,62 @@
+#pragma once
+// Turns a growing byte stream into lines, never handing out a line whose
+// carriage return has not arrived yet: an unfinished last line waits in Carry
+// and is completed when the writer appends the rest.
+#include "input/Stream.h"
+
+#include <memory>
+#include <string>
+
+namespace kelvo {
+
+class TLinedStreamWrapper final {
+public:
+  static constexpr int BufferSize = 4096;
+
+  // Stream is not owned and may be null.
+  explicit TLinedStreamWrapper(TStream* Stream = nullptr) : FStream(Stream) {}
+
+  void SetStream(TStream* Stream) {
+    FStream = Stream;
+    ResetBuffer();
+  }
+  void ResetBuffer() {
+    FBufPos = 0;
+    FBufLen = 0;
+    FCarry.clear();
+  }
+
+  // The next complete line without its CR, or "" when none is complete yet
+  // (or the line is empty). A line ends at CR; an LF drops what was scanned
+  // before it in the same call, so CR LF files give clean lines and LF-only
+  // files give none. Reads at most one block per call.
+  // Throws KelvoError("No inner stream set") without a stream.
+  void ReadLine(std::string& Line);
+  // True when nothing more can be read now; unscanned bytes in the buffer
+  // count, Carry does not. Throws KelvoError("Reported size of file is now -1").
+  bool Eof();
+
+  const std::string& Carry() const { return FCarry; }
+
+private:
+  TStream* FStream;
+  char FBuffer[BufferSize];
+  int32_t FBufPos = 0;
+  int32_t FBufLen = 0;
+  std::string FCarry;
+};
+
+// A read-only chat log file that can be asked for its next line.
+class TLinedFileStream final : public TFileStream {
+public:
+  explicit TLinedFileStream(const std::string& FileName) : TFileStream(FileName) {}
+
+  void ReadLine(std::string& Line) { Wrapper().ReadLine(Line); }
+  bool Eof() { return Wrapper().Eof(); }
+
+private:
+  TLinedStreamWrapper& Wrapper();
+  std::unique_ptr<TLinedStreamWrapper> FWrapper; // created on first use
+};
+
+} // namespace kelvo

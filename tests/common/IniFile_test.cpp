@@ -1,0 +1,435 @@
+#include "common/IniFile.h"
+
+#include "common/KelvoError.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kelvo {
+namespace {
+
+namespace fs = std::filesystem;
+
+class IniFileTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    std::string Templ = ::testing::TempDir() + "kelvo_ini_XXXXXX";
+    ASSERT_NE(mkdtemp(Templ.data()), nullptr);
+    Dir = Templ;
+  }
+  void TearDown() override { fs::remove_all(Dir); }
+
+  std::string Path(const std::string& Name) const { return Dir + "/" + Name; }
+
+  static void Put(const std::string& File, const std::string& Data) {
+    std::ofstream Out(File, std::ios::binary);
+    Out << Data;
+    ASSERT_TRUE(Out.good());
+  }
+
+  static std::string Get(const std::string& File) {
+    std::ifstream In(File, std::ios::binary);
+    return {std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
+  }
+
+  std::set<std::string> Entries(const std::string& Folder) const {
+    std::set<std::string> Names;
+    for (const auto& E : fs::directory_iterator(Folder))
+      Names.insert(E.path().filename().string());
+    return Names;
+  }
+
+  // An INI file holding Data, opened.
+  TIniFile Open(const std::string& Data, const std::string& Name = "kelvo.ini") {
+    Put(Path(Name), Data);
+    return TIniFile(Path(Name));
+  }
+
+  std::string Dir;
+};
+
+struct ReadCase {
+  const char* Name;
+  std::string Data;
+  std::string Section, Key;
+  std::string Expected; // "<default>" when the lookup must miss
+};
+
+std::ostream& operator<<(std::ostream& Os, const ReadCase& C) {
+  return Os << C.Name;
+}
+
+class IniFileRead : public IniFileTest, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(IniFileRead, FindsTheValue) {
+  const ReadCase& C = GetParam();
+  const TIniFile Ini = Open(C.Data);
+  EXPECT_EQ(Ini.ReadString(C.Section, C.Key, "<default>"), C.Expected);
+  EXPECT_EQ(Ini.ValueExists(C.Section, C.Key), C.Expected != "<default>");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lookups, IniFileRead,
+    ::testing::Values(
+        ReadCase{"CaseInsensitive", "[Main]\nWidth=100\n", "MAIN", "wIDTH", "100"},
+        ReadCase{"Latin1Folding",
+                 "[\xC4rger]\n\xDC"
+                 "ber=1\n",
+                 "\xE4rger",
+                 "\xFC"
+                 "BER",
+                 "1"},
+        ReadCase{"FirstSectionWins", "[A]\nk=1\n[a]\nk=2\n", "A", "k", "1"},
+        ReadCase{"LaterDuplicateSectionIgnored", "[A]\nk=1\n[a]\nj=3\n", "a", "j", "<default>"},
+        ReadCase{"FirstKeyWins", "[A]\nk=1\nK=2\n", "A", "k", "1"},
+        ReadCase{"KeyInOtherSection", "[A]\nx=1\n[B]\nk=1\n", "A", "k", "<default>"},
+        ReadCase{"MissingSection", "[A]\nk=1\n", "B", "k", "<default>"},
+        ReadCase{"BlanksAroundEverything", "  [ Main ]  \n\t Width \t=  100  \n", "Main", "Width",
+                 "100"},
+        ReadCase{"BlanksInLookupNames", "[Main]\nWidth=100\n", " Main ", " Width ", "100"},
+        ReadCase{"SplitAtFirstEquals", "[A]\nk=a=b\n", "A", "k", "a=b"},
+        ReadCase{"EmptyValueExists", "[A]\nk=\n", "A", "k", ""},
+        ReadCase{"DoubleQuotes", "[A]\nk= \" x y \" \n", "A", "k", " x y "},
+        ReadCase{"SingleQuotes", "[A]\nk='x'\n", "A", "k", "x"},
+        ReadCase{"EmptyQuotes", "[A]\nk=\"\"\n", "A", "k", ""},
+        ReadCase{"MismatchedQuotesKept", "[A]\nk=\"x'\n", "A", "k", "\"x'"},
+        ReadCase{"LoneQuoteKept", "[A]\nk=\"\n", "A", "k", "\""},
+        ReadCase{"InnerQuotesKept", "[A]\nk=a \"b\"\n", "A", "k", "a \"b\""},
+        ReadCase{"CommentLineSkipped", "[A]\n  ;k=1\nk=2\n", "A", "k", "2"},
+        ReadCase{"CommentIsNoKey", "[A]\n;k=1\n", "A", ";k", "<default>"},
+        ReadCase{"SemicolonInValueKept", "[A]\nk=1 ; note\n", "A", "k", "1 ; note"},
+        ReadCase{"LineWithoutEqualsSkipped", "[A]\nk\nk=2\n", "A", "k", "2"},
+        ReadCase{"KeyBeforeAnySectionIgnored", "k=1\n[A]\nk=2\n", "A", "k", "2"},
+        ReadCase{"HeaderWithoutBracket", "[A\nk=1\n", "A", "k", "1"},
+        ReadCase{"TextAfterBracketIgnored", "[A] ; main\nk=1\n", "A", "k", "1"},
+        ReadCase{"CrLf", "[A]\r\nk=1\r\nj=2\r\n", "A", "k", "1"},
+        ReadCase{"CrLfQuoted", "[A]\r\nk=\"1\"\r\n", "A", "k", "1"},
+        ReadCase{"NoFinalNewline", "[A]\nk=1", "A", "k", "1"},
+        ReadCase{"NoFinalNewlineCr", "[A]\r\nk=1\r", "A", "k", "1"}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST_F(IniFileTest, MissingFileReadsAsEmptyAndIsNotCreated) {
+  const TIniFile Ini(Path("none.ini"));
+  EXPECT_EQ(Ini.ReadString("A", "k", "dflt"), "dflt");
+  EXPECT_EQ(Ini.ReadInteger("A", "k", 7), 7);
+  EXPECT_FALSE(Ini.ValueExists("A", "k"));
+  EXPECT_FALSE(fs::exists(Path("none.ini")));
+}
+
+TEST_F(IniFileTest, ReadStringTruncatesAt2047Characters) {
+  const std::string Long = std::string(2047, 'a') + "bcd";
+  const TIniFile Ini =
+      Open("[A]\nlong=" + Long + "\nexact=" + Long.substr(0, 2047) + "\nquoted=\"" + Long + "\"\n");
+  EXPECT_EQ(Ini.ReadString("A", "long", ""), Long.substr(0, 2047));
+  EXPECT_EQ(Ini.ReadString("A", "exact", ""), Long.substr(0, 2047));
+  EXPECT_EQ(Ini.ReadString("A", "quoted", ""), Long.substr(0, 2047));
+}
+
+TEST_F(IniFileTest, ReadIntegerAcceptsDecimalAndHexOnly) {
+  const struct {
+    const char* Text;
+    int32_t Expected;
+  } Cases[] = {
+      {"1000", 1000},      {"0x3E8", 1000},
+      {"0X3E8", 1000},     {"$3E8", 1000},
+      {"$3e8", 1000},      {"-12", -12},
+      {"  42  ", 42},      {"'7'", 7},
+      {"12abc", -99},      {"abc", -99},
+      {"", -99},           {"0x", -99},
+      {"1.5", -99},        {"2147483647", INT_MAX},
+      {"2147483648", -99}, {"-2147483648", INT_MIN},
+  };
+  for (const auto& C : Cases) {
+    const TIniFile Ini = Open(std::string("[A]\nn=") + C.Text + "\n");
+    EXPECT_EQ(Ini.ReadInteger("A", "n", -99), C.Expected) << "value \"" << C.Text << "\"";
+  }
+  EXPECT_EQ(Open("[A]\n").ReadInteger("A", "n", -99), -99);
+}
+
+TEST(IniFileStorable, KeysAndValues) {
+  const struct {
+    const char* Key;
+    bool Storable;
+  } Keys[] = {{"Width", true}, {" Width ", true}, {"a;b", true},  {"a[b", true},
+              {"a]b", true},   {"", false},       {"  ", false},  {"a=b", false},
+              {"a\nb", false}, {"a\rb", false},   {"a\r", false}, {"\na", false},
+              {"[a", false},   {"  [a", false},   {";a", false},  {" ;a", false}};
+  for (const auto& C : Keys)
+    EXPECT_EQ(TIniFile::IsStorableKey(C.Key), C.Storable) << "key \"" << C.Key << "\"";
+
+  EXPECT_TRUE(TIniFile::IsStorableValue(""));
+  EXPECT_TRUE(TIniFile::IsStorableValue(" a=b; [c] "));
+  EXPECT_FALSE(TIniFile::IsStorableValue("a\nb"));
+  EXPECT_FALSE(TIniFile::IsStorableValue("a\r"));
+}
+
+struct WriteCase {
+  const char* Name;
+  std::string Before;
+  std::string Section, Key, Value;
+  std::string After;
+};
+
+std::ostream& operator<<(std::ostream& Os, const WriteCase& C) {
+  return Os << C.Name;
+}
+
+class IniFileWrite : public IniFileTest, public ::testing::WithParamInterface<WriteCase> {};
+
+TEST_P(IniFileWrite, ChangesOnlyWhatItMust) {
+  const WriteCase& C = GetParam();
+  TIniFile Ini = Open(C.Before);
+  Ini.WriteString(C.Section, C.Key, C.Value);
+  EXPECT_EQ(Get(Path("kelvo.ini")), C.After);
+  EXPECT_EQ(Entries(Dir), std::set<std::string>{"kelvo.ini"});
+  EXPECT_EQ(Ini.ReadString(C.Section, C.Key, "<default>"), C.Value);
+  EXPECT_EQ(TIniFile(Path("kelvo.ini")).ReadString(C.Section, C.Key, "<default>"), C.Value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, IniFileWrite,
+    ::testing::Values(
+        WriteCase{"ReplaceKeepsKeySpelling", "[Main]\n  WIDTH  =  1  \nx=2\n", "main", "width",
+                  "20", "[Main]\nWIDTH=20\nx=2\n"},
+        WriteCase{"ReplaceFirstDuplicateKeyOnly", "[A]\nk=1\nK=2\n", "A", "k", "3",
+                  "[A]\nk=3\nK=2\n"},
+        WriteCase{"ReplaceInFirstDuplicateSectionOnly", "[A]\nk=1\n[a]\nk=2\n", "a", "k", "3",
+                  "[A]\nk=3\n[a]\nk=2\n"},
+        WriteCase{"ReplaceLastLineWithoutNewline", "[A]\nk=1", "A", "k", "2", "[A]\nk=2"},
+        WriteCase{"ReplaceKeepsCrLf", "[A]\nk=1\r\nj=2\n", "A", "k", "2", "[A]\nk=2\r\nj=2\n"},
+        WriteCase{"ReplaceWithEmptyValue", "[A]\nk=1\n", "A", "k", "", "[A]\nk=\n"},
+        WriteCase{"InsertBeforeBlankLines", "[A]\nx=1\n\n\n[B]\ny=2\n", "A", "k", "5",
+                  "[A]\nx=1\nk=5\n\n\n[B]\ny=2\n"},
+        WriteCase{"InsertBeforeCommentOfNextSection", "[A]\nx=1\n; colours\n[B]\n", "A", "k", "5",
+                  "[A]\nx=1\nk=5\n; colours\n[B]\n"},
+        WriteCase{"InsertIntoSectionWithOnlyComment", "[A]\n; help\n\n[B]\n", "A", "k", "5",
+                  "[A]\n; help\nk=5\n\n[B]\n"},
+        WriteCase{"InsertIntoEmptySection", "[A]\n\n[B]\ny=2\n", "a", "k", "5",
+                  "[A]\nk=5\n\n[B]\ny=2\n"},
+        WriteCase{"InsertIntoFirstDuplicateSection", "[A]\nx=1\n[A]\ny=2\n", "A", "k", "5",
+                  "[A]\nx=1\nk=5\n[A]\ny=2\n"},
+        WriteCase{"InsertAtEndWithoutNewline", "[A]\nx=1", "A", "k", "5", "[A]\nx=1\nk=5\n"},
+        WriteCase{"InsertAfterHeaderWithoutNewline", "[A]", "A", "k", "5", "[A]\nk=5\n"},
+        WriteCase{"AppendSection", "[A]\nx=1\n", "B", "k", "5", "[A]\nx=1\n[B]\nk=5\n"},
+        WriteCase{"AppendSectionWithoutFinalNewline", "[A]\nx=1", "B", "k", "5",
+                  "[A]\nx=1\n[B]\nk=5\n"},
+        WriteCase{"AppendToEmptyFile", "", "B", "k", "5", "[B]\nk=5\n"},
+        WriteCase{"KeyBeforeSectionsIsNoSection", "k=1\n", "A", "k", "2", "k=1\n[A]\nk=2\n"},
+        WriteCase{"NamesWrittenTrimmed", "", " B ", "\tk ", "5", "[B]\nk=5\n"},
+        WriteCase{"ValueWithEqualsAndSemicolon", "[A]\nk=1\n", "A", "k", "a=b; c",
+                  "[A]\nk=a=b; c\n"},
+        WriteCase{"CrLfInsert", "[A]\r\nx=1\r\n\r\n[B]\r\n", "A", "k", "5",
+                  "[A]\r\nx=1\r\nk=5\r\n\r\n[B]\r\n"},
+        WriteCase{"CrLfAppendWithoutFinalNewline", "[A]\r\nx=1", "B", "k", "5",
+                  "[A]\r\nx=1\r\n[B]\r\nk=5\r\n"},
+        WriteCase{"CrAtEndOfFileCompletedToCrLf", "[A]\r\nx=1\r", "A", "k", "5",
+                  "[A]\r\nx=1\r\nk=5\r\n"},
+        WriteCase{"MostlyLfStaysLf", "[A]\r\nx=1\ny=2\n", "B", "k", "5",
+                  "[A]\r\nx=1\ny=2\n[B]\nk=5\n"}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST_F(IniFileTest, WriteKeepsEveryOtherByteOfAHandEditedFile) {
+  const std::string Before = "; Kelvo settings\r\n"
+                             "\r\n"
+                             "stray=before any section\r\n"
+                             "   [ Main ]   ; the main window\r\n"
+                             "\tLeft =  10\r\n"
+                             "  Top= \"20\"\r\n"
+                             "not a key line\r\n"
+                             ";Top=30\r\n"
+                             "\r\n"
+                             "[Unknown]\n"
+                             "Top=99\n"
+                             "[MAIN]\r\n"
+                             "Top=40\r\n"
+                             "\r\n"
+                             "\x1A";
+  TIniFile Ini = Open(Before);
+  Ini.WriteString("main", "TOP", "25");
+  std::string Expected = Before;
+  const std::string Old = "  Top= \"20\"\r\n";
+  Expected.replace(Expected.find(Old), Old.size(), "Top=25\r\n");
+  EXPECT_EQ(Get(Path("kelvo.ini")), Expected);
+  EXPECT_EQ(Ini.ReadInteger("Main", "Top", 0), 25);
+  EXPECT_EQ(Ini.ReadInteger("Unknown", "Top", 0), 99);
+}
+
+TEST_F(IniFileTest, SuccessiveWritesOnOneObjectBuildOnEachOther) {
+  TIniFile Ini = Open("[A]\r\nx=1");
+  Ini.WriteString("B", "k", "1");
+  Ini.WriteString("A", "y", "2");
+  Ini.WriteInteger("B", "k", -5);
+  Ini.WriteInteger("B", "min", INT32_MIN);
+  Ini.WriteString("A", "x", "0");
+  EXPECT_EQ(Get(Path("kelvo.ini")), "[A]\r\nx=0\r\ny=2\r\n[B]\r\nk=-5\r\nmin=-2147483648\r\n");
+  EXPECT_EQ(Ini.ReadInteger("B", "k", 0), -5);
+  EXPECT_EQ(Ini.ReadInteger("B", "min", 0), INT32_MIN);
+  EXPECT_EQ(Entries(Dir), std::set<std::string>{"kelvo.ini"});
+}
+
+TEST_F(IniFileTest, WriteCreatesANewFileWithTheUsualPermissions) {
+  const mode_t Saved = umask(027);
+  TIniFile Ini(Path("new.ini"));
+  Ini.WriteInteger("Main", "Width", 640);
+  umask(Saved);
+  EXPECT_EQ(Get(Path("new.ini")), "[Main]\nWidth=640\n");
+  struct stat St;
+  ASSERT_EQ(stat(Path("new.ini").c_str(), &St), 0);
+  EXPECT_EQ(St.st_mode & 07777, 0640u);
+  EXPECT_EQ(Entries(Dir), std::set<std::string>{"new.ini"});
+}
+
+TEST_F(IniFileTest, WriteKeepsPermissionBitsOfTheOldFile) {
+  for (const mode_t Mode : {0600u, 0664u, 0640u}) {
+    Put(Path("kelvo.ini"), "[A]\nk=1\n");
+    ASSERT_EQ(chmod(Path("kelvo.ini").c_str(), Mode), 0);
+    TIniFile(Path("kelvo.ini")).WriteString("A", "k", "2");
+    struct stat St;
+    ASSERT_EQ(stat(Path("kelvo.ini").c_str(), &St), 0);
+    EXPECT_EQ(St.st_mode & 07777, Mode);
+    EXPECT_EQ(Get(Path("kelvo.ini")), "[A]\nk=2\n");
+  }
+}
+
+TEST_F(IniFileTest, WriteThroughASymlinkKeepsTheLink) {
+  ASSERT_TRUE(fs::create_directory(Path("real")));
+  Put(Path("real/kelvo.ini"), "[A]\nk=1\n");
+  fs::create_symlink("real/kelvo.ini", Path("link.ini"));
+  TIniFile Ini(Path("link.ini"));
+  Ini.WriteString("A", "k", "2");
+  EXPECT_TRUE(fs::is_symlink(Path("link.ini")));
+  EXPECT_EQ(Get(Path("real/kelvo.ini")), "[A]\nk=2\n");
+  EXPECT_EQ(Entries(Dir), (std::set<std::string>{"link.ini", "real"}));
+  EXPECT_EQ(Entries(Path("real")), std::set<std::string>{"kelvo.ini"});
+}
+
+TEST_F(IniFileTest, WriteThroughADanglingSymlinkCreatesItsTarget) {
+  fs::create_symlink("target.ini", Path("link.ini"));
+  TIniFile(Path("link.ini")).WriteString("A", "k", "1");
+  EXPECT_TRUE(fs::is_symlink(Path("link.ini")));
+  EXPECT_EQ(Get(Path("target.ini")), "[A]\nk=1\n");
+}
+
+TEST_F(IniFileTest, WriteIntoAnUnusableFolderFails) {
+  Put(Path("plain"), "x");
+  for (const std::string& Target : {Path("missing/kelvo.ini"), Path("plain/kelvo.ini")}) {
+    TIniFile Ini(Target);
+    try {
+      Ini.WriteString("A", "k", "1");
+      ADD_FAILURE() << "no error writing " << Target;
+    } catch (const KelvoError& E) {
+      EXPECT_STREQ(E.what(), ("Unable to write to " + Target).c_str());
+    }
+    EXPECT_FALSE(Ini.ValueExists("A", "k"));
+  }
+  EXPECT_EQ(Entries(Dir), std::set<std::string>{"plain"});
+  EXPECT_EQ(Get(Path("plain")), "x");
+}
+
+// Lowers the file size limit so that writing a larger file fails midway,
+// like a full disk.
+class FileSizeLimit {
+public:
+  explicit FileSizeLimit(rlim_t Bytes) {
+    OldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &Old);
+    rlimit New = Old;
+    New.rlim_cur = Bytes;
+    Set = setrlimit(RLIMIT_FSIZE, &New) == 0;
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &Old);
+    std::signal(SIGXFSZ, OldHandler);
+  }
+  bool Set = false;
+
+private:
+  rlimit Old{};
+  void (*OldHandler)(int) = nullptr;
+};
+
+TEST_F(IniFileTest, FailedWriteLeavesOldFileAndNoTemporary) {
+  const std::string Before = "[A]\nk=1\n";
+  TIniFile Ini = Open(Before);
+  {
+    const FileSizeLimit Limit(4096);
+    ASSERT_TRUE(Limit.Set);
+    EXPECT_THROW(
+        {
+          try {
+            Ini.WriteString("A", "k", std::string(10000, 'v'));
+          } catch (const KelvoError& E) {
+            EXPECT_STREQ(E.what(), ("Unable to write to " + Path("kelvo.ini")).c_str());
+            throw;
+          }
+        },
+        KelvoError);
+  }
+  EXPECT_EQ(Get(Path("kelvo.ini")), Before);
+  EXPECT_EQ(Entries(Dir), std::set<std::string>{"kelvo.ini"});
+  EXPECT_EQ(Ini.ReadString("A", "k", ""), "1");
+  Ini.WriteString("A", "j", "2");
+  EXPECT_EQ(Get(Path("kelvo.ini")), "[A]\nk=1\nj=2\n");
+}
+
+TEST_F(IniFileTest, UnstorableNamesAndValuesAreRefusedBeforeTouchingTheFile) {
+  const struct {
+    std::string Section, Key, Value, Why;
+  } Cases[] = {
+      {"", "k", "v", "a section name is empty"},
+      {"  ", "k", "v", "a section name is empty"},
+      {"A\nB", "k", "v", "a section name contains a line break"},
+      {"A\r", "k", "v", "a section name contains a line break"},
+      {"A]B", "k", "v", "a section name contains ']'"},
+      {"A", " ", "v", "a key is empty"},
+      {"A", "k\nj", "v", "a key contains a line break"},
+      {"A", "k\r", "v", "a key contains a line break"},
+      {"A", "k=j", "v", "a key contains '='"},
+      {"A", " [k", "v", "a key begins with '[' or ';'"},
+      {"A", ";k", "v", "a key begins with '[' or ';'"},
+      {"A", "k", "1\n[B]\nk=2", "a value contains a line break"},
+      {"A", "k", "1\r", "a value contains a line break"},
+  };
+  const std::string Before = "[A]\nk=1\n";
+  TIniFile Ini = Open(Before);
+  TIniFile Fresh(Path("new.ini"));
+  for (const auto& C : Cases) {
+    for (TIniFile* Target : {&Ini, &Fresh}) {
+      try {
+        Target->WriteString(C.Section, C.Key, C.Value);
+        ADD_FAILURE() << "no error for " << C.Why;
+      } catch (const KelvoError& E) {
+        EXPECT_EQ(E.what(), "Unable to write to " + Target->FileName() + ": " + C.Why);
+      }
+    }
+  }
+  EXPECT_EQ(Get(Path("kelvo.ini")), Before);
+  EXPECT_EQ(Ini.ReadString("A", "k", ""), "1");
+  EXPECT_FALSE(Ini.ValueExists("B", "k"));
+  EXPECT_EQ(Entries(Dir), std::set<std::string>{"kelvo.ini"});
+}
+
+TEST_F(IniFileTest, FileThatCannotBeReadIsNeverReplaced) {
+  ASSERT_EQ(mkfifo(Path("fifo.ini").c_str(), 0644), 0);
+  TIniFile Ini(Path("fifo.ini"));
+  EXPECT_EQ(Ini.ReadString("A", "k", "dflt"), "dflt");
+  EXPECT_THROW(Ini.WriteString("A", "k", "1"), KelvoError);
+  struct stat St;
+  ASSERT_EQ(lstat(Path("fifo.ini").c_str(), &St), 0);
+  EXPECT_TRUE(S_ISFIFO(St.st_mode));
+  EXPECT_EQ(Entries(Dir), std::set<std::string>{"fifo.ini"});
+}
+
+} // namespace
+} // namespace kelvo

@@ -1,0 +1,114 @@
+#include "input/FileChatParse.h"
+
+#include "TestUtil.h"
+#include "chatparse/ParserRecorder.h"
+#include "common/KelvoError.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using namespace kelvo;
+using namespace kelvo::test;
+using ::testing::ElementsAre;
+
+namespace {
+struct TFileFixture {
+  TTempDir Dir;
+  TFakeClock Clock;
+  TDAOCFileChatParser Parser{Clock};
+  std::vector<std::string> Events;
+  std::string Log = Dir / "chat.log";
+
+  TFileFixture() {
+    Parser.Drops.ItemsFileName = Dir / "Items.ini";
+    Parser.ZoneMaps.MapsFileName = Dir / "maps/maps.ini";
+    RecordEvents(Parser, Events);
+  }
+  void ParseAll() {
+    while (!Parser.AtEnd())
+      Parser.ParseNextLine();
+  }
+};
+const std::string Block = "[12:00:01] The goblin attacks you and you block the blow!\r\n";
+} // namespace
+
+TEST(FileChatParse, ClosedParserDoesNothing) {
+  TFileFixture F;
+  EXPECT_TRUE(F.Parser.AtEnd());
+  EXPECT_EQ(F.Parser.LogPosition(), 0);
+  EXPECT_EQ(F.Parser.LogSize(), 0);
+  F.Parser.ParseNextLine();
+  EXPECT_EQ(F.Parser.Line, "");
+  F.Parser.OpenLog(""); // nothing open, nothing named: no error
+  EXPECT_EQ(F.Parser.LogFileName, "");
+}
+
+TEST(FileChatParse, ParseAllThenReopenSameNameKeepsPosition) {
+  TFileFixture F;
+  WriteFile(F.Log, Block + Block + "[12:00:02] You get 5 experience points.\r\nno end");
+  F.Parser.OpenLog(F.Log);
+  F.ParseAll();
+  EXPECT_EQ(F.Parser.Enemies.Current->Blocks, 2);
+  EXPECT_EQ(F.Parser.Experience, 5);
+  const int32_t End = F.Parser.LogPosition();
+  EXPECT_EQ(End, F.Parser.LogSize());
+  // The unterminated last line was not parsed.
+  EXPECT_EQ(F.Parser.Line, "");
+  F.Parser.OpenLog(F.Log);
+  EXPECT_EQ(F.Parser.LogPosition(), End);
+  EXPECT_EQ(F.Parser.Experience, 5);
+  // A fresh pass needs Reset, which rewinds.
+  F.Parser.Reset();
+  EXPECT_EQ(F.Parser.LogPosition(), 0);
+  EXPECT_EQ(F.Parser.Experience, 0);
+}
+
+TEST(FileChatParse, OpenErrors) {
+  TFileFixture F;
+  WriteFile(F.Log, Block);
+  F.Parser.OpenLog(F.Log);
+  try {
+    F.Parser.OpenLog("");
+    FAIL();
+  } catch (const KelvoError& E) {
+    EXPECT_STREQ(E.what(), "Filename is blank");
+  }
+  EXPECT_TRUE(F.Parser.AtEnd()); // the old file was closed
+  const std::string Missing = F.Dir / "missing.log";
+  try {
+    F.Parser.OpenLog(Missing);
+    FAIL();
+  } catch (const KelvoError& E) {
+    EXPECT_EQ(std::string(E.what()), "Cannot open file " + Missing);
+  }
+  EXPECT_EQ(F.Parser.LogFileName, "");
+}
+
+TEST(FileChatParse, SeekToEndFollowsAppendedLines) {
+  TFileFixture F;
+  WriteFile(F.Log, std::string(1000, 'x') + "\r\n");
+  F.Parser.OpenLog(F.Log);
+  F.Parser.SeekToEnd();
+  EXPECT_TRUE(F.Parser.AtEnd());
+  AppendFile(F.Log, Block);
+  F.Events.clear();
+  ASSERT_FALSE(F.Parser.AtEnd());
+  F.Parser.ParseNextLine();
+  EXPECT_THAT(F.Events, ElementsAre("OnBlock", "OnIncomingAttack", "OnIncomingStats"));
+  F.Parser.ParseNextLine();
+  EXPECT_EQ(F.Parser.Line, "");
+  EXPECT_TRUE(F.Parser.AtEnd());
+  EXPECT_EQ(F.Parser.LogSize(), 1002 + static_cast<int32_t>(Block.size()));
+}
+
+TEST(FileChatParse, CloseLogKeepsStatistics) {
+  TFileFixture F;
+  WriteFile(F.Log, Block);
+  F.Parser.OpenLog(F.Log);
+  F.ParseAll();
+  F.Parser.CloseLog();
+  EXPECT_TRUE(F.Parser.AtEnd());
+  EXPECT_EQ(F.Parser.LogFileName, "");
+  EXPECT_EQ(F.Parser.Enemies.Count(), 1);
+  EXPECT_THROW(F.Parser.SeekToEnd(), KelvoError);
+}

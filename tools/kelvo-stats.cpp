@@ -1,0 +1,173 @@
+// kelvo-stats: parses a chat log the way the window's parse-all does and
+// prints what the pages would show, as text or JSON, or every event raised.
+#include "StatsReport.h"
+
+#include "common/KelvoError.h"
+#include "common/Text.h"
+#include "platform/linux/LinuxClock.h"
+
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+
+using namespace kelvo;
+
+namespace {
+
+constexpr const char* Usage = "usage: kelvo-stats [--json | --trace] FILE\n"
+                              "       kelvo-stats --help | --version\n";
+
+constexpr const char* Help =
+    "Parse a Dark Age of Camelot chat log from its first line to its last and\n"
+    "report the statistics Kelvo shows: combat per enemy and per style,\n"
+    "experience, realm and bounty points, crafting, the current task, drops\n"
+    "and the zone. Items.ini and maps/maps.ini are read from (and item values\n"
+    "written to) the working directory.\n"
+    "\n"
+    "  --json     one JSON document after the whole file is parsed\n"
+    "  --trace    every event raised, one line each: LINE<TAB>EVENT[<TAB>VALUE]\n"
+    "  --help     show this text\n"
+    "  --version  show the version\n";
+
+enum class TMode { Report, Json, Trace };
+
+// The parser's 41 event slots in declaration order.
+constexpr const char* SlotNames[] = {
+    "OnZoneEnter",      "OnZoneLeave",      "OnLocation",        "OnTarget",
+    "OnIncomingStats",  "OnTradeskillTask", "OnExperience",      "OnLogClosed",
+    "OnLogOpened",      "OnCraftMade",      "OnDeath",           "OnSay",
+    "OnParry",          "OnBlock",          "OnIncomingAttack",  "OnOutgoingAttack",
+    "OnDrop",           "OnStandUp",        "OnPickUp",          "OnStyleFailed",
+    "OnStylePerformed", "OnStylePrepared",  "OnTargetNotInView", "OnNotInCombatMode",
+    "OnCraftFailed",    "OnEscapeToExit",   "OnCombatTarget",    "OnTooFatigued",
+    "OnEnemyDies",      "OnExtraDamage",    "OnBountyPoints",    "OnRealmPoints",
+    "OnWield",          "OnEvade",          "OnEnemyMiss",       "OnEnemyHit",
+    "OnMustPerform",    "OnHealed",         "OnAllChat",         "OnMasterpiece",
+    "OnTrainerNeeded"};
+constexpr int SlotCount = sizeof SlotNames / sizeof SlotNames[0];
+
+int SlotIndex(const char* Name) {
+  for (int I = 0; I < SlotCount; ++I)
+    if (std::strcmp(SlotNames[I], Name) == 0)
+      return I;
+  throw std::logic_error(std::string("unknown event slot ") + Name);
+}
+
+// Counts every event, and in trace mode prints each as it is raised.
+class TEventSink {
+public:
+  TEventSink(TMode Mode, const int64_t& LineNo) : FMode(Mode), FLineNo(LineNo) {}
+
+  void Wire(TDAOCChatParser& P) {
+#define KELVO_WIRE(Name)                                                                           \
+  P.Name = [this, I = SlotIndex(#Name)](TDAOCChatParser&) { Hit(I, nullptr); };
+    KELVO_CHAT_EVENTS(KELVO_WIRE)
+#undef KELVO_WIRE
+    P.OnCraftMade = [this, I = SlotIndex("OnCraftMade")](TDAOCChatParser&, int32_t V) {
+      const std::string Value = std::to_string(V);
+      Hit(I, &Value);
+    };
+    P.OnHealed = [this, I = SlotIndex("OnHealed")](TDAOCChatParser&, int32_t V) {
+      const std::string Value = std::to_string(V);
+      Hit(I, &Value);
+    };
+    P.OnAllChat = [this, I = SlotIndex("OnAllChat")](TDAOCChatParser&, const std::string& Text) {
+      const std::string Value = Latin1ToUtf8(Text);
+      Hit(I, &Value);
+    };
+  }
+
+  std::vector<std::pair<std::string, int64_t>> Counts() const {
+    std::vector<std::pair<std::string, int64_t>> R;
+    for (int I = 0; I < SlotCount; ++I)
+      if (FCounts[I] > 0)
+        R.emplace_back(SlotNames[I], FCounts[I]);
+    return R;
+  }
+
+private:
+  void Hit(int Index, const std::string* Value) {
+    ++FCounts[Index];
+    if (FMode != TMode::Trace)
+      return;
+    std::string Out = std::to_string(FLineNo) + "\t" + SlotNames[Index];
+    if (Value)
+      Out += "\t" + *Value;
+    Out += "\n";
+    std::fwrite(Out.data(), 1, Out.size(), stdout);
+  }
+
+  TMode FMode;
+  const int64_t& FLineNo;
+  int64_t FCounts[SlotCount] = {};
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+  TMode Mode = TMode::Report;
+  std::string FileName;
+  bool HaveFile = false;
+  for (int I = 1; I < argc; ++I) {
+    const std::string Arg = argv[I];
+    if (Arg == "--help" && argc == 2) {
+      std::cout << Usage << "\n" << Help;
+      return 0;
+    }
+    if (Arg == "--version" && argc == 2) {
+      std::cout << "kelvo-stats " << KELVO_VERSION << "\n";
+      return 0;
+    }
+    if ((Arg == "--json" || Arg == "--trace") && Mode == TMode::Report && !HaveFile) {
+      Mode = Arg == "--json" ? TMode::Json : TMode::Trace;
+    } else if (!HaveFile && (Arg.empty() || Arg[0] != '-' || Arg == "-")) {
+      FileName = Arg;
+      HaveFile = true;
+    } else {
+      std::cerr << Usage;
+      return 2;
+    }
+  }
+  if (!HaveFile) {
+    std::cerr << Usage;
+    return 2;
+  }
+
+  TLinuxClock Clock;
+  TDAOCFileChatParser Parser(Clock);
+  TParseRun Run;
+  TEventSink Sink(Mode, Run.Lines);
+  Sink.Wire(Parser);
+
+  try {
+    if (FileName.empty())
+      throw KelvoError("Filename is blank");
+    Parser.OpenLog(FileName);
+  } catch (const std::exception& E) {
+    std::cerr << "kelvo-stats: " << E.what() << "\n";
+    return 1;
+  }
+  try {
+    Parser.Reset();
+    while (!Parser.AtEnd()) {
+      ++Run.Lines;
+      Parser.ParseNextLine();
+    }
+    Run.Bytes = Parser.LogPosition();
+  } catch (const std::exception& E) {
+    std::fflush(stdout);
+    std::cerr << "kelvo-stats: line " << Run.Lines << ": " << E.what() << "\n";
+    return 1;
+  }
+  Run.Events = Sink.Counts();
+  if (Mode == TMode::Json) {
+    const std::string Doc = StatsJson(Parser, Run);
+    std::fwrite(Doc.data(), 1, Doc.size(), stdout);
+  } else if (Mode == TMode::Report) {
+    std::fflush(stdout);
+    WriteTextReport(std::cout, Parser, Run);
+  }
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
