@@ -1,0 +1,137 @@
+// kelvo-stats as scripts use it: the golden report of the bundled sample,
+// the trace format, and its errors and exit codes.
+#include "TestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <sys/wait.h>
+
+using namespace kelvo::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TRun {
+  int Status = -1;
+  std::string Out;
+  std::string Err;
+};
+
+// Runs kelvo-stats with Args in the folder Dir, capturing both streams.
+TRun RunStats(const fs::path& Dir, const std::string& Args) {
+  const std::string ErrFile = (Dir / ".stderr").string();
+  const std::string Cmd =
+      "cd '" + Dir.string() + "' && '" KELVO_STATS_EXE "' " + Args + " 2>'" + ErrFile + "'";
+  TRun R;
+  FILE* P = ::popen(Cmd.c_str(), "r");
+  if (!P)
+    return R;
+  std::array<char, 65536> Buf;
+  size_t N;
+  while ((N = std::fread(Buf.data(), 1, Buf.size(), P)) > 0)
+    R.Out.append(Buf.data(), N);
+  const int Raw = ::pclose(P);
+  R.Status = WIFEXITED(Raw) ? WEXITSTATUS(Raw) : -1;
+  R.Err = ReadFile(ErrFile);
+  fs::remove(ErrFile);
+  return R;
+}
+
+// A scratch copy of the bundled data, since sales write to Items.ini.
+void CopySample(const TTempDir& Dir) {
+  fs::copy(fs::path(KELVO_SOURCE_DIR) / "data", Dir.Path(),
+           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+}
+
+} // namespace
+
+TEST(KelvoStats, SampleLogMatchesTheCheckedReport) {
+  TTempDir Dir;
+  CopySample(Dir);
+  const TRun R = RunStats(Dir.Path(), "--json chat.log");
+  ASSERT_EQ(R.Status, 0) << R.Err;
+  EXPECT_EQ(R.Err, "");
+  // Checked line by line against tests/data/sample_expected_figures.md.
+  EXPECT_EQ(R.Out, ReadFile(std::string(KELVO_TEST_DATA) + "/sample_expected.json"));
+  // The copper sales were written back; the known values were not rewritten.
+  EXPECT_EQ(ReadFile((Dir.Path() / "Items.ini").string()),
+            ReadFile(std::string(KELVO_SOURCE_DIR) + "/data/Items.ini") +
+                "Rusty Sword=35\nbone of the beast=4\nTorn Cloth=12\n");
+}
+
+TEST(KelvoStats, ReportAndTraceRunOnTheSample) {
+  TTempDir Dir;
+  CopySample(Dir);
+  const TRun Report = RunStats(Dir.Path(), "chat.log");
+  ASSERT_EQ(Report.Status, 0) << Report.Err;
+  EXPECT_NE(Report.Out.find("Enemies ("), std::string::npos);
+  const TRun Trace = RunStats(Dir.Path(), "--trace chat.log");
+  ASSERT_EQ(Trace.Status, 0) << Trace.Err;
+  EXPECT_EQ(Trace.Out.rfind("1\tOnLogOpened\n", 0), 0u) << Trace.Out.substr(0, 80);
+}
+
+TEST(KelvoStats, TraceNumbersLinesAndShowsValues) {
+  TTempDir Dir;
+  WriteFile(Dir / "t.log", "\r\n[12:00:00] You successfully make a Sword!  (100)\r\n"
+                           "[12:00:01] [ALL]:  ]Hi \xE9t\xE9\r\n"
+                           "[12:00:02] You are healed by Anna for 150 hit points.\r\n");
+  const TRun R = RunStats(Dir.Path(), "--trace t.log");
+  ASSERT_EQ(R.Status, 0) << R.Err;
+  EXPECT_EQ(R.Out, "2\tOnCraftMade\t100\n2\tOnMasterpiece\n3\tOnAllChat\tHi \xC3\xA9t\xC3\xA9\n"
+                   "4\tOnHealed\t150\n");
+}
+
+TEST(KelvoStats, ParseErrorStopsWithLineNumber) {
+  TTempDir Dir;
+  WriteFile(Dir / "bad.log", "[12:00:00] You stand up.\r\n\r\n[25:00:00] x\r\n[12:00:00] y\r\n");
+  const TRun Json = RunStats(Dir.Path(), "--json bad.log");
+  EXPECT_EQ(Json.Status, 1);
+  EXPECT_EQ(Json.Out, "");
+  EXPECT_EQ(Json.Err, "kelvo-stats: line 3: Invalid argument to time encode\n");
+  const TRun Trace = RunStats(Dir.Path(), "--trace bad.log");
+  EXPECT_EQ(Trace.Status, 1);
+  EXPECT_EQ(Trace.Out, "1\tOnStandUp\n");
+}
+
+TEST(KelvoStats, EmptyLogGivesDefaults) {
+  TTempDir Dir;
+  WriteFile(Dir / "empty.log", "");
+  const TRun R = RunStats(Dir.Path(), "--json empty.log");
+  ASSERT_EQ(R.Status, 0) << R.Err;
+  EXPECT_NE(R.Out.find("\"lines\": 0,"), std::string::npos);
+  EXPECT_NE(R.Out.find("\"log_date_time\": \"1899-12-30 00:00:00\""), std::string::npos);
+  EXPECT_NE(R.Out.find("\"current_enemy\": null"), std::string::npos);
+  EXPECT_NE(R.Out.find("\"events\": {}"), std::string::npos);
+}
+
+TEST(KelvoStats, UsageAndFileErrors) {
+  TTempDir Dir;
+  struct {
+    const char* Args;
+    int Status;
+    const char* ErrStart;
+  } Cases[] = {
+      {"", 2, "usage: kelvo-stats"},
+      {"--json", 2, "usage: kelvo-stats"},
+      {"--json --trace x.log", 2, "usage: kelvo-stats"},
+      {"--bogus x.log", 2, "usage: kelvo-stats"},
+      {"a.log b.log", 2, "usage: kelvo-stats"},
+      {"missing.log", 1, "kelvo-stats: Cannot open file missing.log"},
+      {"''", 1, "kelvo-stats: Filename is blank"},
+  };
+  for (const auto& C : Cases) {
+    const TRun R = RunStats(Dir.Path(), C.Args);
+    EXPECT_EQ(R.Status, C.Status) << C.Args;
+    EXPECT_EQ(R.Err.rfind(C.ErrStart, 0), 0u) << C.Args << ": " << R.Err;
+    EXPECT_EQ(R.Out, "") << C.Args;
+  }
+  const TRun Help = RunStats(Dir.Path(), "--help");
+  EXPECT_EQ(Help.Status, 0);
+  EXPECT_NE(Help.Out.find("--json"), std::string::npos);
+  const TRun Version = RunStats(Dir.Path(), "--version");
+  EXPECT_EQ(Version.Status, 0);
+  EXPECT_EQ(Version.Out.rfind("kelvo-stats ", 0), 0u);
+}
