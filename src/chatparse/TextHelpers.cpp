@@ -22,6 +22,9 @@ std::string NextWord(std::string_view Text, int& Pos) {
   const int Start = Pos;
   while (Pos <= Len && IsAlnum(Text[Pos - 1]))
     ++Pos;
+  // Callers step Pos over fixed texts, so it may already lie past the end.
+  if (Pos == Start)
+    return {};
   return std::string(Text.substr(static_cast<size_t>(Start - 1), static_cast<size_t>(Pos - Start)));
 }
 

@@ -17,6 +17,7 @@ TEST(TextHelpers, NextWord) {
       {"...", 1, "", 4},
       {"x\xE9y", 1, "x", 2}, // accented letters end a word
       {"", 1, "", 1},
+      {"ab", 9, "", 9}, // past the end: nothing, and Pos stays
   };
   for (const auto& C : Cases) {
     int Pos = C.Pos;
