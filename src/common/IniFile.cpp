@@ -348,7 +348,9 @@ void TIniFile::WriteString(std::string_view Section, std::string_view Key, std::
   } else {
     if (!Lines.empty())
       EndLine(Lines.back(), NewEnding);
-    Lines.push_back("[" + std::string(Section) + "]" + std::string(NewEnding));
+    std::string Header = "[";
+    Header.append(Section).append("]").append(NewEnding);
+    Lines.push_back(std::move(Header));
     Lines.push_back(KeyLine(Key) + std::string(NewEnding));
   }
 

@@ -8,17 +8,18 @@ namespace kelvo {
 std::string FormatThousands64(int64_t N) {
   if (N <= 0)
     return std::to_string(N);
-  std::string R;
-  char Buf[8];
+  // Groups of three digits, lowest first; all but the highest zero-padded.
+  int Groups[8];
+  int Count = 0;
   while (N > 0) {
-    const auto G = static_cast<int>(N % 1000);
-    std::snprintf(Buf, sizeof Buf, N >= 1000 ? "%3.3d" : "%d", G);
-    R.insert(0, Buf);
+    Groups[Count++] = static_cast<int>(N % 1000);
     N /= 1000;
-    if (N > 0)
-      R.insert(0, ",");
   }
-  return R;
+  char Buf[32];
+  int Len = std::snprintf(Buf, sizeof Buf, "%d", Groups[Count - 1]);
+  for (int I = Count - 2; I >= 0; --I)
+    Len += std::snprintf(Buf + Len, sizeof Buf - static_cast<size_t>(Len), ",%3.3d", Groups[I]);
+  return std::string(Buf, static_cast<size_t>(Len));
 }
 
 std::string FormatThousands(int32_t N) {
@@ -26,19 +27,18 @@ std::string FormatThousands(int32_t N) {
 }
 
 std::string FormatPercent(double X) {
-  if (X >= 10)
-    return std::to_string(static_cast<long long>(std::trunc(X))) + "%";
-  // One decimal place, half away from zero, then drop a trailing ".0".
-  const double Tenths = std::round(X * 10);
-  const auto T = static_cast<long long>(Tenths);
-  std::string R = std::to_string(T / 10);
-  if (T % 10 != 0) {
-    const long long Frac = T % 10 < 0 ? -(T % 10) : T % 10;
-    if (T < 0 && T / 10 == 0)
-      R = "-0";
-    R += "." + std::to_string(Frac);
+  char Buf[48];
+  if (X >= 10) {
+    std::snprintf(Buf, sizeof Buf, "%.0f%%", std::trunc(X));
+    return Buf;
   }
-  return R + "%";
+  // One decimal place, half away from zero, without a trailing ".0".
+  const double Tenths = std::round(X * 10);
+  if (std::fmod(Tenths, 10) == 0)
+    std::snprintf(Buf, sizeof Buf, "%.0f%%", Tenths / 10);
+  else
+    std::snprintf(Buf, sizeof Buf, "%.1f%%", Tenths / 10);
+  return Buf;
 }
 
 } // namespace kelvo
