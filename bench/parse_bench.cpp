@@ -1,0 +1,170 @@
+// Throughput of the line reader and of the parser over a generated log, next
+// to a memchr line count over the same bytes as the floor to compare with.
+//
+// Args: log size in MiB, and for the parser the number of distinct enemies.
+// Items.ini and maps/maps.ini are touched relative to the working directory,
+// so main runs everything inside a fresh temporary directory.
+#include "LogGenerator.h"
+
+#include "chatparse/ChatParse.h"
+#include "common/KelvoError.h"
+#include "input/LinedFileStream.h"
+#include "input/Stream.h"
+#include "platform/fake/FakeClock.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+
+using namespace kelvo;
+
+constexpr int FewEnemies = 50;
+
+struct TLog {
+  std::string Text;
+  int64_t Lines = 0; // CR-terminated lines
+};
+
+// Each log is generated once per process: generating is slower than parsing.
+const TLog& CachedLog(int64_t MiB, int Enemies) {
+  static std::map<std::pair<int64_t, int>, std::unique_ptr<TLog>> Cache;
+  auto& Slot = Cache[{MiB, Enemies}];
+  if (!Slot) {
+    Slot = std::make_unique<TLog>();
+    Slot->Text = bench::GenerateLog(static_cast<size_t>(MiB) << 20, Enemies);
+    for (char C : Slot->Text)
+      Slot->Lines += C == '\r';
+  }
+  return *Slot;
+}
+
+void SetRates(benchmark::State& State, const TLog& Log) {
+  State.SetBytesProcessed(State.iterations() * static_cast<int64_t>(Log.Text.size()));
+  State.counters["lines/s"] = benchmark::Counter(
+      static_cast<double>(State.iterations() * Log.Lines), benchmark::Counter::kIsRate);
+}
+
+void BM_MemchrLineCount(benchmark::State& State) {
+  const TLog& Log = CachedLog(State.range(0), FewEnemies);
+  const char* const End = Log.Text.data() + Log.Text.size();
+  for (auto _ : State) {
+    int64_t Lines = 0;
+    for (const char* P = Log.Text.data();; ++P, ++Lines) {
+      P = static_cast<const char*>(std::memchr(P, '\r', static_cast<size_t>(End - P)));
+      if (!P)
+        break;
+    }
+    benchmark::DoNotOptimize(Lines);
+  }
+  SetRates(State, Log);
+}
+
+void BM_LineReader(benchmark::State& State) {
+  const TLog& Log = CachedLog(State.range(0), FewEnemies);
+  TMemoryStream Stream(Log.Text); // copied once, outside the timed loop
+  TLinedStreamWrapper Reader;
+  std::string Line;
+  for (auto _ : State) {
+    Stream.SetPosition(0);
+    Reader.SetStream(&Stream);
+    while (!Reader.Eof()) {
+      Reader.ReadLine(Line);
+      benchmark::DoNotOptimize(Line.data());
+    }
+  }
+  SetRates(State, Log);
+}
+
+// Every slot is assigned, as the window does, so each event costs a call.
+void WireEmptyHandlers(TDAOCChatParser& P) {
+#define KELVO_WIRE(Name) P.Name = [](TDAOCChatParser&) {};
+  KELVO_CHAT_EVENTS(KELVO_WIRE)
+#undef KELVO_WIRE
+  P.OnCraftMade = [](TDAOCChatParser&, int32_t) {};
+  P.OnHealed = [](TDAOCChatParser&, int32_t) {};
+  P.OnAllChat = [](TDAOCChatParser&, const std::string&) {};
+}
+
+void BM_ReaderAndParse(benchmark::State& State) {
+  const TLog& Log = CachedLog(State.range(0), static_cast<int>(State.range(1)));
+  TMemoryStream Stream(Log.Text);
+  TLinedStreamWrapper Reader;
+  TFakeClock Clock;
+  TDAOCChatParser Parser(Clock);
+  WireEmptyHandlers(Parser);
+  std::string Line;
+  const auto Pass = [&] {
+    Parser.Reset();
+    Stream.SetPosition(0);
+    Reader.SetStream(&Stream);
+    while (!Reader.Eof()) {
+      Reader.ReadLine(Line);
+      Parser.ParseLine(Line);
+    }
+  };
+  try {
+    // An untimed pass first: the first sale of each item writes Items.ini
+    // (with fsync); later passes find the value there and write nothing.
+    Pass();
+    for (auto _ : State)
+      Pass();
+  } catch (const KelvoError& E) {
+    State.SkipWithError(E.what());
+    return;
+  }
+  SetRates(State, Log);
+  // How many names the log really held: the sweep is over this.
+  State.counters["enemies"] = Parser.Enemies.Count();
+}
+
+void SizeSweep(benchmark::internal::Benchmark* B) {
+  B->Arg(1)->Arg(8)->Arg(64)->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_MemchrLineCount)->Apply(SizeSweep);
+BENCHMARK(BM_LineReader)->Apply(SizeSweep);
+BENCHMARK(BM_ReaderAndParse)
+    ->ArgNames({"MiB", "enemies"})
+    ->ArgsProduct({{1, 8, 64}, {FewEnemies, 10000}})
+    ->Unit(benchmark::kMillisecond);
+// Fixed size, growing number of names: the time should not follow the names.
+// 160 MiB holds about 100,000 fights, so the last step really names them all.
+BENCHMARK(BM_ReaderAndParse)
+    ->Name("BM_ParseEnemySweep")
+    ->ArgNames({"MiB", "enemies"})
+    ->ArgsProduct({{160}, {100, 1000, 10000, 100000}})
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    return 1;
+  // Sales write Items.ini and zone changes read maps/maps.ini in the working
+  // directory: keep them away from the caller's files.
+  std::error_code Ec;
+  const auto Home = std::filesystem::current_path(Ec);
+  char Dir[] = "/tmp/kelvo-bench-XXXXXX";
+  if (!mkdtemp(Dir) || chdir(Dir) != 0) {
+    std::perror("temporary working directory");
+    return 1;
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (!Ec)
+    std::filesystem::current_path(Home, Ec);
+  std::filesystem::remove_all(Dir, Ec);
+  return 0;
+}
