@@ -56,7 +56,9 @@ TDropItem* TDropItemList::AddDrop(std::string_view Name, std::string_view Source
     New->Owner = this;
     Item = New.get();
     FItems.push_back(std::move(New));
-    FIndex[FoldCase(Name)].push_back(static_cast<int>(FItems.size()) - 1);
+    const int Index = static_cast<int>(FItems.size()) - 1;
+    FIndex[FoldCase(Name)].push_back(Index);
+    FPairIndex.emplace(PairKey(Name, Source), Index);
     Item->Source = std::string(Source);
     Item->SetName(Name);
   } else {
@@ -72,16 +74,29 @@ const std::vector<int>& TDropItemList::IndexesOfName(std::string_view Name) cons
   return It == FIndex.end() ? None : It->second;
 }
 
+std::string TDropItemList::PairKey(std::string_view Name, std::string_view Source) {
+  // The name's length first, so that no two pairs share a key (names may
+  // hold any byte, NUL included).
+  std::string Key = std::to_string(Name.size());
+  Key += ':';
+  Key += FoldCase(Name);
+  Key += FoldCase(Source);
+  return Key;
+}
+
 int TDropItemList::IndexOfDrop(std::string_view Name, std::string_view Source) const {
-  for (const int I : IndexesOfName(Name))
-    if (Source == "*" || SameText(FItems[static_cast<size_t>(I)]->Source, Source))
-      return I;
-  return -1;
+  if (Source == "*") {
+    const std::vector<int>& Named = IndexesOfName(Name);
+    return Named.empty() ? -1 : Named.front();
+  }
+  const auto It = FPairIndex.find(PairKey(Name, Source));
+  return It == FPairIndex.end() ? -1 : It->second;
 }
 
 void TDropItemList::Clear() {
   Last = nullptr;
   FIndex.clear();
+  FPairIndex.clear();
   FItems.clear();
 }
 

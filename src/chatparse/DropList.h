@@ -59,8 +59,13 @@ public:
   void Clear();
 
 private:
+  static std::string PairKey(std::string_view Name, std::string_view Source);
+
   std::vector<std::unique_ptr<TDropItem>> FItems;
   std::unordered_map<std::string, std::vector<int>> FIndex; // folded name -> indexes
+  // Folded name and source -> first index: one item name is dropped by many
+  // enemies, and scanning all of them on every drop would grow with the log.
+  std::unordered_map<std::string, int> FPairIndex;
 };
 
 } // namespace kelvo

@@ -32,6 +32,10 @@ TEST(DropList, SameNameAndSourceIsOneRecord) {
   // A literal "*" source only matches itself when looked up with another source.
   F.Drops.AddDrop("Key", "*");
   EXPECT_EQ(F.Drops.IndexOfDrop("Key", "goblin"), -1);
+  // Name and source boundaries stay apart whatever bytes they hold.
+  using namespace std::string_literals;
+  TDropItem* Nul1 = F.Drops.AddDrop("a\0b"s, "c");
+  EXPECT_NE(F.Drops.AddDrop("a", "b\0c"s), Nul1);
   F.Drops.Clear();
   EXPECT_EQ(F.Drops.Count(), 0);
   EXPECT_EQ(F.Drops.Last, nullptr);
