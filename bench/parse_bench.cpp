@@ -110,7 +110,7 @@ void BM_ReaderAndParse(benchmark::State& State) {
     Reader.SetStream(&Stream);
     while (!Reader.Eof()) {
       Reader.ReadLine(Line);
-      Parser.ParseLine(Line);
+      Parser.ParseLineSwapped(Line);
     }
   };
   try {

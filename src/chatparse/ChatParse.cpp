@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kelvo {
 
@@ -14,15 +17,29 @@ namespace {
 constexpr size_t StampLen = 11; // "[hh:mm:ss] "
 
 // The message text of a line starts at character 12, after the timestamp.
-inline bool HasPrefix(std::string_view L, std::string_view P) {
-  return L.size() >= StampLen + P.size() &&
-         std::memcmp(L.data() + StampLen, P.data(), P.size()) == 0;
+// Most tests fail on their first byte, so that is compared before the rest.
+// The fifth byte tells the many "You ..." texts apart.
+template <size_t N> inline bool HasPrefix(std::string_view L, const char (&P)[N]) {
+  constexpr size_t Len = N - 1;
+  constexpr size_t K = Len >= 5 ? 4 : Len - 1;
+  return L.size() >= StampLen + Len && L[StampLen] == P[0] && L[StampLen + K] == P[K] &&
+         std::memcmp(L.data() + StampLen, P, Len) == 0;
 }
-inline bool HasSuffix(std::string_view L, std::string_view P) {
-  return L.ends_with(P);
+template <size_t N> inline bool HasSuffix(std::string_view L, const char (&P)[N]) {
+  constexpr size_t Len = N - 1;
+  return L.size() >= Len && L[L.size() - 2] == P[Len - 2] &&
+         std::memcmp(L.data() + L.size() - Len, P, Len) == 0;
 }
-inline bool Contains(std::string_view L, std::string_view P) {
-  return L.find(P) != std::string_view::npos;
+
+// A two-digit timestamp field; anything but two plain digits is read the
+// slow way, which also takes blanks, signs and hexadecimal.
+inline int StampField(std::string_view L, int Pos) {
+  if (L.size() >= static_cast<size_t>(Pos + 1)) {
+    const char A = L[Pos - 1], B = L[Pos];
+    if (A >= '0' && A <= '9' && B >= '0' && B <= '9')
+      return (A - '0') * 10 + (B - '0');
+  }
+  return StrToIntDef(CutView(L, Pos, 2), 0);
 }
 
 } // namespace
@@ -31,6 +48,15 @@ TDAOCChatParser::TDAOCChatParser(TClock& Clock) : FClock(Clock) {}
 
 void TDAOCChatParser::ParseLine(std::string_view NewLine) {
   Line.assign(NewLine.data(), NewLine.size());
+  ParseStoredLine();
+}
+
+void TDAOCChatParser::ParseLineSwapped(std::string& NewLine) {
+  Line.swap(NewLine);
+  ParseStoredLine();
+}
+
+void TDAOCChatParser::ParseStoredLine() {
   const std::string_view L = Line;
   if (L.empty())
     return;
@@ -62,28 +88,54 @@ void TDAOCChatParser::HeaderLine(std::string_view L) {
 }
 
 void TDAOCChatParser::UpdateClock(std::string_view L) {
-  const int Hour = StrToIntDef(CutView(L, 2, 2), 0);
-  const int Min = StrToIntDef(CutView(L, 5, 2), 0);
-  const int Sec = StrToIntDef(CutView(L, 8, 2), 0);
+  const int Hour = StampField(L, 2);
+  const int Min = StampField(L, 5);
+  const int Sec = StampField(L, 8);
   const TDateTime T = EncodeTime(Hour, Min, Sec, 0);
   if (T < LogTime)
     LogDate += 1;
   LogTime = T;
 }
 
+// The message tests run in a fixed order and the first match decides: the
+// suffix tests sit between groups of prefix tests, and the contains tests
+// come last (a quoted " drops " stays a say line). Prefix texts with another
+// first byte (or, for "You ...", another fifth byte) cannot match, so each
+// group only tries the texts that can; their order within a group is kept.
 void TDAOCChatParser::Dispatch(std::string_view L) {
-  // The order decides: suffix tests come before the "You ..." prefixes and
-  // the contains tests come last (a quoted " drops " stays a say line).
-  if (HasPrefix(L, "(Region)"))
-    RegionLine(L);
-  else if (HasPrefix(L, " In "))
-    LocationLine(L);
-  else if (HasPrefix(L, "@@You say, \""))
-    SayLine(L);
-  else if (HasPrefix(L, "@@You send, \"") || HasPrefix(L, "@@[Guild] ") ||
-           HasPrefix(L, "You target "))
-    ; // recognised, nothing to record
-  else if (HasSuffix(L, " attacks you and you evade the blow!"))
+  const char First = L.size() > StampLen ? L[StampLen] : '\0';
+  const char Fifth = L.size() > StampLen + 4 ? L[StampLen + 4] : '\0';
+
+  switch (First) {
+  case '(':
+    if (HasPrefix(L, "(Region)")) {
+      RegionLine(L);
+      return;
+    }
+    break;
+  case ' ':
+    if (HasPrefix(L, " In ")) {
+      LocationLine(L);
+      return;
+    }
+    break;
+  case '@':
+    if (HasPrefix(L, "@@You say, \"")) {
+      SayLine(L);
+      return;
+    }
+    if (HasPrefix(L, "@@You send, \"") || HasPrefix(L, "@@[Guild] "))
+      return; // recognised, nothing to record
+    break;
+  case 'Y':
+    if (HasPrefix(L, "You target "))
+      return; // recognised, nothing to record
+    break;
+  default:
+    break;
+  }
+
+  if (HasSuffix(L, " attacks you and you evade the blow!"))
     IncomingOutcome(L, 47, &TAttackStats::Evades, OnEvade);
   else if (HasSuffix(L, " attacks you and you parry the blow!"))
     IncomingOutcome(L, 47, &TAttackStats::Parries, OnParry);
@@ -93,66 +145,171 @@ void TDAOCChatParser::Dispatch(std::string_view L) {
     IncomingOutcome(L, 35, &TAttackStats::Misses, OnEnemyMiss);
   else if (HasSuffix(L, " evades your attack!") || HasSuffix(L, " parries your attack!"))
     OutgoingMiss();
-  else if (HasPrefix(L, "You have been asked to make a "))
-    TaskGiven(L);
-  else if (HasPrefix(L, "You prepare to perform a "))
-    StylePrepared(L);
-  else if (HasPrefix(L, "You fail to execute your "))
-    StyleFailed();
-  else if (HasPrefix(L, "You perform your "))
-    StylePerformed(L);
-  else if (HasPrefix(L, "You miss!"))
-    OutgoingMiss();
-  else if (HasPrefix(L, "You attack "))
-    OutgoingMelee(L);
-  else if (HasPrefix(L, "You shoot "))
-    OutgoingRanged(L);
-  else if (HasPrefix(L, "You get "))
-    YouGet(L);
-  else if (HasPrefix(L, "You successfully make "))
-    ItemMade(L);
-  else if (HasPrefix(L, "You fail to make "))
-    Raise(OnCraftFailed);
-  else if (HasPrefix(L, "You must talk to your Order Trainer to raise "))
-    Raise(OnTrainerNeeded);
-  else if (HasPrefix(L, "You hit for ") || HasPrefix(L, "You cast a "))
-    ; // recognised, nothing to record
-  else if (HasPrefix(L, "You have died. "))
-    Raise(OnDeath);
-  else if (HasPrefix(L, "Your target is not in view!"))
-    Raise(OnTargetNotInView);
-  else if (HasPrefix(L, "You must be in combat mode to select your next attack style!"))
-    Raise(OnNotInCombatMode);
-  else if (HasPrefix(L, "You examine "))
-    ExamineLine(L);
-  else if (HasPrefix(L, "You stand up."))
-    Raise(OnStandUp);
-  else if (HasPrefix(L, " Hit ESCAPE to exit."))
+  else if (First == 'Y' && DispatchYou(L, Fifth))
+    ;
+  else if (First == ' ' && HasPrefix(L, " Hit ESCAPE to exit."))
     Raise(OnEscapeToExit);
   else if (HasSuffix(L, " dies!"))
     EnemyDies(L);
-  else if (HasPrefix(L, "You enter combat mode and target ["))
+  else if (First == 'Y' && Fifth == 'e' && HasPrefix(L, "You enter combat mode and target ["))
     CombatTarget(L);
-  else if (HasPrefix(L, "You are too fatigued to perform "))
+  else if (First == 'Y' && Fifth == 'a' && HasPrefix(L, "You are too fatigued to perform "))
     TooFatigued();
-  else if (HasPrefix(L, "You wield the "))
+  else if (First == 'Y' && Fifth == 'w' && HasPrefix(L, "You wield the "))
     Wield();
-  else if (HasPrefix(L, "You must perform the "))
+  else if (First == 'Y' && Fifth == 'm' && HasPrefix(L, "You must perform the "))
     Raise(OnMustPerform);
-  else if (HasPrefix(L, "[ALL]:  ]"))
+  else if (First == '[' && HasPrefix(L, "[ALL]:  ]"))
     AllChatLine(L);
   else if (HasSuffix(L, " extra damage!"))
     ExtraDamage(L);
-  else if (HasPrefix(L, "You are healed by "))
+  else if (First == 'Y' && Fifth == 'a' && HasPrefix(L, "You are healed by "))
     Healed(L);
-  else if (Contains(L, " gives you "))
-    Sale(L);
-  else if (Contains(L, " made for "))
+  else
+    DispatchContains(L);
+}
+
+// The "You ..." texts that come between the outgoing misses and " dies!",
+// grouped by their fifth byte; true when one matched.
+bool TDAOCChatParser::DispatchYou(std::string_view L, char Fifth) {
+  switch (Fifth) {
+  case 'h':
+    if (HasPrefix(L, "You have been asked to make a "))
+      TaskGiven(L);
+    else if (HasPrefix(L, "You hit for "))
+      ; // recognised, nothing to record
+    else if (HasPrefix(L, "You have died. "))
+      Raise(OnDeath);
+    else
+      return false;
+    return true;
+  case 'p':
+    if (HasPrefix(L, "You prepare to perform a "))
+      StylePrepared(L);
+    else if (HasPrefix(L, "You perform your "))
+      StylePerformed(L);
+    else
+      return false;
+    return true;
+  case 'f':
+    if (HasPrefix(L, "You fail to execute your "))
+      StyleFailed();
+    else if (HasPrefix(L, "You fail to make "))
+      Raise(OnCraftFailed);
+    else
+      return false;
+    return true;
+  case 'm':
+    if (HasPrefix(L, "You miss!"))
+      OutgoingMiss();
+    else if (HasPrefix(L, "You must talk to your Order Trainer to raise "))
+      Raise(OnTrainerNeeded);
+    else if (HasPrefix(L, "You must be in combat mode to select your next attack style!"))
+      Raise(OnNotInCombatMode);
+    else
+      return false;
+    return true;
+  case 'a':
+    if (!HasPrefix(L, "You attack "))
+      return false;
+    OutgoingMelee(L);
+    return true;
+  case 's':
+    if (HasPrefix(L, "You shoot "))
+      OutgoingRanged(L);
+    else if (HasPrefix(L, "You successfully make "))
+      ItemMade(L);
+    else if (HasPrefix(L, "You stand up."))
+      Raise(OnStandUp);
+    else
+      return false;
+    return true;
+  case 'g':
+    if (!HasPrefix(L, "You get "))
+      return false;
+    YouGet(L);
+    return true;
+  case 'c':
+    return HasPrefix(L, "You cast a "); // recognised, nothing to record
+  case ' ':
+    if (!HasPrefix(L, "Your target is not in view!"))
+      return false;
+    Raise(OnTargetNotInView);
+    return true;
+  case 'e':
+    if (!HasPrefix(L, "You examine "))
+      return false;
+    ExamineLine(L);
+    return true;
+  default:
+    return false;
+  }
+}
+
+// The four "contains" rows in one pass over the line: the first occurrence
+// of each text, then the first row (in table order) that has one. All four
+// begin with a blank and a letter of their own.
+void TDAOCChatParser::DispatchContains(std::string_view L) {
+  static constexpr std::string_view Gives = " gives you ", Made = " made for ",
+                                    Hits = " hits your ", Drops = " drops ";
+  int PosMade = 0, PosHits = 0, PosDrops = 0;
+  const char* D = L.data();
+  const size_t N = L.size();
+  const auto At = [&](size_t I, std::string_view P) {
+    return I + P.size() <= N && std::memcmp(D + I, P.data(), P.size()) == 0;
+  };
+  // Looks at a blank at I; true when the sale row decided the line.
+  const auto Candidate = [&](size_t I) {
+    switch (D[I + 1]) {
+    case 'g':
+      if (At(I, Gives)) {
+        Sale(L, static_cast<int>(I) + 1);
+        return true;
+      }
+      break;
+    case 'm':
+      if (!PosMade && At(I, Made))
+        PosMade = static_cast<int>(I) + 1;
+      break;
+    case 'h':
+      if (!PosHits && At(I, Hits))
+        PosHits = static_cast<int>(I) + 1;
+      break;
+    case 'd':
+      if (!PosDrops && At(I, Drops))
+        PosDrops = static_cast<int>(I) + 1;
+      break;
+    default:
+      break;
+    }
+    return false;
+  };
+  size_t I = 0;
+#if defined(__SSE2__)
+  const __m128i Blank = _mm_set1_epi8(' ');
+  const __m128i G = _mm_set1_epi8('g'), M = _mm_set1_epi8('m'), H = _mm_set1_epi8('h'),
+                Dd = _mm_set1_epi8('d');
+  for (; I + 17 <= N; I += 16) {
+    const __m128i X = _mm_loadu_si128(reinterpret_cast<const __m128i*>(D + I));
+    const __m128i Y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(D + I + 1));
+    const __m128i Next = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(Y, G), _mm_cmpeq_epi8(Y, M)),
+                                      _mm_or_si128(_mm_cmpeq_epi8(Y, H), _mm_cmpeq_epi8(Y, Dd)));
+    auto Mask =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(X, Blank), Next)));
+    for (; Mask; Mask &= Mask - 1)
+      if (Candidate(I + static_cast<size_t>(__builtin_ctz(Mask))))
+        return;
+  }
+#endif
+  for (; I + 1 < N; ++I)
+    if (D[I] == ' ' && Candidate(I))
+      return;
+  if (PosMade)
     TaskReminder(L);
-  else if (Contains(L, " hits your "))
-    IncomingHit(L);
-  else if (Contains(L, " drops "))
-    Drop(L);
+  else if (PosHits)
+    IncomingHit(L, PosHits);
+  else if (PosDrops)
+    Drop(L, PosDrops);
 }
 
 void TDAOCChatParser::Reset() {

@@ -29,14 +29,15 @@ using TChatTextEvent = std::function<void(TDAOCChatParser& Sender, const std::st
 // Every TChatEvent slot, in slot order, for code that wires all of them.
 #define KELVO_CHAT_EVENTS(X)                                                                       \
   X(OnZoneEnter)                                                                                   \
-  X(OnZoneLeave) X(OnLocation) X(OnTarget) X(OnIncomingStats) X(OnTradeskillTask) X(OnExperience)  \
-      X(OnLogClosed) X(OnLogOpened) X(OnDeath) X(OnSay) X(OnParry) X(OnBlock) X(OnIncomingAttack)  \
-          X(OnOutgoingAttack) X(OnDrop) X(OnStandUp) X(OnPickUp) X(OnStyleFailed)                  \
-              X(OnStylePerformed) X(OnStylePrepared) X(OnTargetNotInView) X(OnNotInCombatMode)     \
-                  X(OnCraftFailed) X(OnEscapeToExit) X(OnCombatTarget) X(OnTooFatigued)            \
-                      X(OnEnemyDies) X(OnExtraDamage) X(OnBountyPoints) X(OnRealmPoints)           \
-                          X(OnWield) X(OnEvade) X(OnEnemyMiss) X(OnEnemyHit) X(OnMustPerform)      \
-                              X(OnMasterpiece) X(OnTrainerNeeded)
+  X(OnZoneLeave)                                                                                   \
+  X(OnLocation)                                                                                    \
+  X(OnTarget) X(OnIncomingStats) X(OnTradeskillTask) X(OnExperience) X(OnLogClosed) X(OnLogOpened) \
+      X(OnDeath) X(OnSay) X(OnParry) X(OnBlock) X(OnIncomingAttack) X(OnOutgoingAttack) X(OnDrop)  \
+          X(OnStandUp) X(OnPickUp) X(OnStyleFailed) X(OnStylePerformed) X(OnStylePrepared)         \
+              X(OnTargetNotInView) X(OnNotInCombatMode) X(OnCraftFailed) X(OnEscapeToExit)         \
+                  X(OnCombatTarget) X(OnTooFatigued) X(OnEnemyDies) X(OnExtraDamage)               \
+                      X(OnBountyPoints) X(OnRealmPoints) X(OnWield) X(OnEvade) X(OnEnemyMiss)      \
+                          X(OnEnemyHit) X(OnMustPerform) X(OnMasterpiece) X(OnTrainerNeeded)
 
 class TDAOCChatParser {
 public:
@@ -52,6 +53,9 @@ public:
   // unchanged) and "Invalid argument to date encode" for an impossible header
   // date; Line holds the new line either way.
   void ParseLine(std::string_view NewLine);
+  // The same, taking the line over without a copy: NewLine is swapped with
+  // Line and so left holding the previous line, for a reader to reuse.
+  void ParseLineSwapped(std::string& NewLine);
   // Clears the per-log state; the points, target, task, location, said text,
   // CraftSince and the zone maps survive.
   virtual void Reset();
@@ -118,14 +122,18 @@ private:
     if (Event)
       Event(*this);
   }
+  void ParseStoredLine();
   void HeaderLine(std::string_view L);
   void UpdateClock(std::string_view L);
   void Dispatch(std::string_view L);
+  bool DispatchYou(std::string_view L, char Fifth);
+  void DispatchContains(std::string_view L);
 
   // Combat lines.
   void IncomingOutcome(std::string_view L, int SuffixLen, int32_t TAttackStats::*Counter,
                        const TChatEvent& Event);
-  void IncomingHit(std::string_view L);
+  // P: 1-based position of " hits your ".
+  void IncomingHit(std::string_view L, int P);
   void IncomingInterval();
   void OutgoingMelee(std::string_view L);
   void OutgoingMiss();
@@ -143,8 +151,10 @@ private:
 
   // Progress, loot and crafting lines.
   void YouGet(std::string_view L);
-  void Drop(std::string_view L);
-  void Sale(std::string_view L);
+  // P: 1-based position of " drops ".
+  void Drop(std::string_view L, int P);
+  // P: 1-based position of " gives you ".
+  void Sale(std::string_view L, int P);
   void ItemMade(std::string_view L);
   void TaskGiven(std::string_view L);
   void TaskReminder(std::string_view L);

@@ -16,12 +16,15 @@ inline int32_t WrapAdd(int32_t A, int32_t B) {
 
 // The log clock has whole seconds; comparing in rounded milliseconds keeps
 // "10 seconds apart" from landing on either side of the limit by float noise.
-inline long long MillisBetween(TDateTime Now, TDateTime Then) {
-  return std::llround((Now - Then) * MSecsPerDay);
+// Rounds half away from zero.
+inline long long RoundHalfAway(double X) {
+  return static_cast<long long>(X < 0 ? X - 0.5 : X + 0.5);
 }
-
+inline long long MillisBetween(TDateTime Now, TDateTime Then) {
+  return RoundHalfAway((Now - Then) * MSecsPerDay);
+}
 inline int32_t RoundToSeconds(long long Ms) {
-  return static_cast<int32_t>(std::lround(static_cast<double>(Ms) / 1000.0));
+  return static_cast<int32_t>(RoundHalfAway(static_cast<double>(Ms) / 1000.0));
 }
 
 // Digits starting exactly at 1-based Pos, no skipping; 0 when none.
@@ -45,8 +48,7 @@ void TDAOCChatParser::IncomingOutcome(std::string_view L, int SuffixLen,
   Raise(OnIncomingStats);
 }
 
-void TDAOCChatParser::IncomingHit(std::string_view L) {
-  const int P = TextPos(" hits your ", L);
+void TDAOCChatParser::IncomingHit(std::string_view L, int P) {
   TAttackStats* E = Enemies.SelectEnemy(StripThe(CutView(L, 12, P - 12)));
   const auto At = [&](int Pos) { return Pos <= static_cast<int>(L.size()) ? L[Pos - 1] : '\0'; };
   TBodyHits* Hits = nullptr;

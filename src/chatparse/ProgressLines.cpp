@@ -60,9 +60,8 @@ void TDAOCChatParser::YouGet(std::string_view L) {
   }
 }
 
-void TDAOCChatParser::Drop(std::string_view L) {
+void TDAOCChatParser::Drop(std::string_view L, int P) {
   const int Len = static_cast<int>(L.size());
-  const int P = TextPos(" drops ", L);
   const std::string_view Source = StripThe(CutView(L, 12, P - 12));
   std::string_view Item = CutView(L, P + 7, Len - P - 7);
   // Drops the article "a " (and the "a" of "an", whose blank the trim takes).
@@ -72,9 +71,9 @@ void TDAOCChatParser::Drop(std::string_view L) {
   Raise(OnDrop);
 }
 
-void TDAOCChatParser::Sale(std::string_view L) {
+void TDAOCChatParser::Sale(std::string_view L, int P) {
   const int Len = static_cast<int>(L.size());
-  int Pos = TextPos(" gives you ", L) + 11;
+  int Pos = P + 11;
   const int32_t N = ReadNumber(L, Pos);
   // Only sales paid in copper alone can be read.
   if (NextWord(L, Pos) != "copper" || NextWord(L, Pos) != "for" || NextWord(L, Pos) != "the")

@@ -1,7 +1,5 @@
 #include "chatparse/TextHelpers.h"
 
-#include "common/Text.h"
-
 namespace kelvo {
 
 namespace {
@@ -58,7 +56,9 @@ int32_t ReadNumberCommas(std::string_view Text, int& Pos) {
 }
 
 std::string_view StripThe(std::string_view Name) {
-  if (Name.size() >= 4 && SameText(Name.substr(0, 4), "the "))
+  // "the " in any case; setting bit 5 folds exactly the capitals T, H and E.
+  if (Name.size() >= 4 && (Name[0] | 0x20) == 't' && (Name[1] | 0x20) == 'h' &&
+      (Name[2] | 0x20) == 'e' && Name[3] == ' ')
     return Name.substr(4);
   return Name;
 }

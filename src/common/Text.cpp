@@ -1,6 +1,9 @@
 #include "common/Text.h"
 
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <limits>
 
 namespace kelvo {
@@ -16,10 +19,42 @@ std::string_view CutView(std::string_view S, int Pos, int Count) {
 }
 
 int TextPos(std::string_view Sub, std::string_view S) {
-  if (Sub.empty())
+  const size_t M = Sub.size(), N = S.size();
+  if (M == 0 || M > N)
     return 0;
-  const size_t P = S.find(Sub);
-  return P == std::string_view::npos ? 0 : static_cast<int>(P) + 1;
+  if (M == 1) {
+    const void* P = std::memchr(S.data(), Sub[0], N);
+    return P ? static_cast<int>(static_cast<const char*>(P) - S.data()) + 1 : 0;
+  }
+  // Lines are short and most patterns start with a blank, so a general
+  // search spends its time on setup or stops at every blank. Candidates are
+  // the places where the first two bytes match, sixteen places at a time.
+  const char A = Sub[0], B = Sub[1];
+  const char* D = S.data();
+  const size_t Last = N - M; // the last place the pattern can start
+  const auto Matches = [&](size_t I) { return std::memcmp(D + I + 2, Sub.data() + 2, M - 2) == 0; };
+  size_t I = 0;
+#if defined(__SSE2__)
+  const __m128i VA = _mm_set1_epi8(A), VB = _mm_set1_epi8(B);
+  for (; I + 17 <= N; I += 16) {
+    const __m128i X = _mm_loadu_si128(reinterpret_cast<const __m128i*>(D + I));
+    const __m128i Y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(D + I + 1));
+    auto Mask = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(X, VA), _mm_cmpeq_epi8(Y, VB))));
+    while (Mask) {
+      const size_t J = I + static_cast<size_t>(__builtin_ctz(Mask));
+      if (J > Last)
+        return 0;
+      if (Matches(J))
+        return static_cast<int>(J) + 1;
+      Mask &= Mask - 1;
+    }
+  }
+#endif
+  for (; I <= Last; ++I)
+    if (D[I] == A && D[I + 1] == B && Matches(I))
+      return static_cast<int>(I) + 1;
+  return 0;
 }
 
 std::string FoldCase(std::string_view S) {
@@ -32,6 +67,8 @@ std::string FoldCase(std::string_view S) {
 bool SameText(std::string_view A, std::string_view B) {
   if (A.size() != B.size())
     return false;
+  if (A == B) // the usual case: the same spelling again
+    return true;
   for (size_t I = 0; I < A.size(); ++I)
     if (FoldChar(static_cast<unsigned char>(A[I])) != FoldChar(static_cast<unsigned char>(B[I])))
       return false;

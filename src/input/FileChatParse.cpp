@@ -44,7 +44,7 @@ void TDAOCFileChatParser::ParseNextLine() {
   if (!LogStream)
     return;
   LogStream->ReadLine(FNextLine);
-  ParseLine(FNextLine);
+  ParseLineSwapped(FNextLine);
 }
 
 int32_t TDAOCFileChatParser::LogPosition() const {
