@@ -1,6 +1,7 @@
 #include "chatparse/AttackStats.h"
 
 #include "common/Text.h"
+#include "common/WrapInt.h"
 
 #include <algorithm>
 #include <limits>
@@ -8,13 +9,6 @@
 namespace kelvo {
 
 namespace {
-// 32-bit arithmetic that wraps like the counters it updates.
-inline int32_t WrapAdd(int32_t A, int32_t B) {
-  return static_cast<int32_t>(static_cast<uint32_t>(A) + static_cast<uint32_t>(B));
-}
-inline int32_t WrapMul(int32_t A, int32_t B) {
-  return static_cast<int32_t>(static_cast<uint32_t>(A) * static_cast<uint32_t>(B));
-}
 inline int32_t TruncDiv(int32_t A, int32_t B) {
   if (B == 0)
     return 0;

@@ -3,16 +3,13 @@
 #include "chatparse/ChatParse.h"
 #include "chatparse/TextHelpers.h"
 #include "common/Text.h"
+#include "common/WrapInt.h"
 
 #include <cmath>
 
 namespace kelvo {
 
 namespace {
-
-inline int32_t WrapAdd(int32_t A, int32_t B) {
-  return static_cast<int32_t>(static_cast<uint32_t>(A) + static_cast<uint32_t>(B));
-}
 
 // The log clock has whole seconds; comparing in rounded milliseconds keeps
 // "10 seconds apart" from landing on either side of the limit by float noise.

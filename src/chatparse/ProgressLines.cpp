@@ -3,14 +3,11 @@
 #include "chatparse/ChatParse.h"
 #include "chatparse/TextHelpers.h"
 #include "common/Text.h"
+#include "common/WrapInt.h"
 
 namespace kelvo {
 
 namespace {
-
-inline int32_t WrapAdd(int32_t A, int32_t B) {
-  return static_cast<int32_t>(static_cast<uint32_t>(A) + static_cast<uint32_t>(B));
-}
 
 // Collects words from Pos until one equals Stop exactly, joined by single
 // blanks. False when the line ends first.
