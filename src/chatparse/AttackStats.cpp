@@ -68,6 +68,15 @@ TOutgoingDamage* TOutgoingDmgList::SelectStyle(std::string_view Name) {
   return Style;
 }
 
+void TOutgoingDmgList::EndStyle() {
+  if (!FPlain) {
+    FPlain = SelectStyle("");
+    return;
+  }
+  Previous = Current;
+  Current = FPlain;
+}
+
 int TOutgoingDmgList::IndexOfStyle(std::string_view Name) const {
   for (size_t I = 0; I < FItems.size(); ++I)
     if (FItems[I]->Name == Name)
@@ -114,6 +123,7 @@ void TOutgoingDmgList::RecordDamage(int32_t Damage, uint8_t Kind) {
 void TOutgoingDmgList::Clear() {
   Current = nullptr;
   Previous = nullptr;
+  FPlain = nullptr;
   FItems.clear();
 }
 

@@ -58,7 +58,8 @@ public:
   TOutgoingDmgList& operator=(const TOutgoingDmgList&) = delete;
 
   TOutgoingDamage* SelectStyle(std::string_view Name);
-  void EndStyle() { SelectStyle(""); }
+  // SelectStyle(""): back to plain attacks, which every recorded attack does.
+  void EndStyle();
   int IndexOfStyle(std::string_view Name) const;
   void SortByName();
   TOutgoingDamage* Items(int Index) const { return FItems.at(static_cast<size_t>(Index)).get(); }
@@ -69,6 +70,7 @@ public:
 
 private:
   std::vector<std::unique_ptr<TOutgoingDamage>> FItems;
+  TOutgoingDamage* FPlain = nullptr; // the entry named "", once it exists
 };
 
 class TAttackStats final {

@@ -91,10 +91,16 @@ void TDAOCChatParser::UpdateClock(std::string_view L) {
   const int Hour = StampField(L, 2);
   const int Min = StampField(L, 5);
   const int Sec = StampField(L, 8);
+  const int Secs = Hour * 3600 + Min * 60 + Sec;
+  if (Secs == FStampSecs && LogTime == FStampTime && Hour >= 0 && Hour < 24 && Min >= 0 &&
+      Min < 60 && Sec >= 0 && Sec < 60)
+    return; // same second as the last stamp: no rollover, nothing changes
   const TDateTime T = EncodeTime(Hour, Min, Sec, 0);
   if (T < LogTime)
     LogDate += 1;
   LogTime = T;
+  FStampSecs = Secs;
+  FStampTime = T;
 }
 
 // The message tests run in a fixed order and the first match decides: the

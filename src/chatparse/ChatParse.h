@@ -31,8 +31,9 @@ using TChatTextEvent = std::function<void(TDAOCChatParser& Sender, const std::st
   X(OnZoneEnter)                                                                                   \
   X(OnZoneLeave)                                                                                   \
   X(OnLocation)                                                                                    \
-  X(OnTarget) X(OnIncomingStats) X(OnTradeskillTask) X(OnExperience) X(OnLogClosed) X(OnLogOpened) \
-      X(OnDeath) X(OnSay) X(OnParry) X(OnBlock) X(OnIncomingAttack) X(OnOutgoingAttack) X(OnDrop)  \
+  X(OnTarget)                                                                                      \
+  X(OnIncomingStats) X(OnTradeskillTask) X(OnExperience) X(OnLogClosed) X(OnLogOpened) X(OnDeath)  \
+      X(OnSay) X(OnParry) X(OnBlock) X(OnIncomingAttack) X(OnOutgoingAttack) X(OnDrop)             \
           X(OnStandUp) X(OnPickUp) X(OnStyleFailed) X(OnStylePerformed) X(OnStylePrepared)         \
               X(OnTargetNotInView) X(OnNotInCombatMode) X(OnCraftFailed) X(OnEscapeToExit)         \
                   X(OnCombatTarget) X(OnTooFatigued) X(OnEnemyDies) X(OnExtraDamage)               \
@@ -116,6 +117,12 @@ public:
 
 protected:
   TClock& FClock;
+
+private:
+  // The last timestamp turned into LogTime; most lines share their second
+  // with the line before, and then the clock does not change.
+  int FStampSecs = -1;
+  TDateTime FStampTime = -1;
 
 private:
   void Raise(const TChatEvent& Event) {

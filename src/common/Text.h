@@ -3,6 +3,7 @@
 // positions are 1-based and every cut is clamped to the string, so handlers
 // can cut at fixed positions without checking lengths first.
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,28 @@ namespace kelvo {
 std::string_view CutView(std::string_view S, int Pos, int Count);
 inline std::string Cut(std::string_view S, int Pos, int Count) {
   return std::string(CutView(S, Pos, Count));
+}
+
+// Byte equality of two short runs without a library call: the parser
+// compares a few dozen bytes per line, where the call costs more than the
+// comparison.
+inline bool SameBytes(const char* A, const char* B, size_t N) {
+  if (N >= 8) {
+    uint64_t X, Y;
+    for (size_t I = 0; I + 8 <= N; I += 8) {
+      std::memcpy(&X, A + I, 8);
+      std::memcpy(&Y, B + I, 8);
+      if (X != Y)
+        return false;
+    }
+    std::memcpy(&X, A + N - 8, 8); // the tail, overlapping the last word
+    std::memcpy(&Y, B + N - 8, 8);
+    return X == Y;
+  }
+  for (size_t I = 0; I < N; ++I)
+    if (A[I] != B[I])
+      return false;
+  return true;
 }
 
 // 1-based position of the first Sub in S, 0 when absent.
