@@ -223,7 +223,10 @@ TAttackStats* TAttackStatsList::SelectEnemy(std::string_view Name) {
 }
 
 TAttackStats* TAttackStatsList::FindEnemy(std::string_view Name) const {
-  const auto It = FIndex.find(FoldCase(Name));
+  FKey.assign(Name.data(), Name.size());
+  for (auto& C : FKey)
+    C = static_cast<char>(FoldChar(static_cast<unsigned char>(C)));
+  const auto It = FIndex.find(FKey);
   return It == FIndex.end() ? nullptr : It->second;
 }
 

@@ -132,6 +132,7 @@ public:
 private:
   std::vector<std::unique_ptr<TAttackStats>> FItems;
   std::unordered_map<std::string, TAttackStats*> FIndex; // folded name -> first record
+  mutable std::string FKey; // lookup buffer, reused so a lookup does not allocate
 };
 
 } // namespace kelvo
