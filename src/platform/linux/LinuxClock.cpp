@@ -3,13 +3,20 @@
 #include <chrono>
 #include <ctime>
 #include <thread>
+#include <time.h>
 
 namespace kelvo {
 
 uint32_t TLinuxClock::GetTickCount() {
-  using namespace std::chrono;
-  const auto Ms = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-  return static_cast<uint32_t>(static_cast<uint64_t>(Ms));
+  // The coarse clock ticks every few milliseconds, as fine as a tick count
+  // needs, and is read several times faster: the parser reads it on every
+  // attack line.
+  timespec Ts{};
+  if (clock_gettime(CLOCK_MONOTONIC_COARSE, &Ts) != 0)
+    clock_gettime(CLOCK_MONOTONIC, &Ts);
+  const uint64_t Ms =
+      static_cast<uint64_t>(Ts.tv_sec) * 1000u + static_cast<uint64_t>(Ts.tv_nsec) / 1000000u;
+  return static_cast<uint32_t>(Ms);
 }
 
 double TLinuxClock::Now() {
