@@ -23,12 +23,12 @@ template <size_t N> inline bool HasPrefix(std::string_view L, const char (&P)[N]
   constexpr size_t Len = N - 1;
   constexpr size_t K = Len >= 5 ? 4 : Len - 1;
   return L.size() >= StampLen + Len && L[StampLen] == P[0] && L[StampLen + K] == P[K] &&
-         std::memcmp(L.data() + StampLen, P, Len) == 0;
+         SameBytes(L.data() + StampLen, P, Len);
 }
 template <size_t N> inline bool HasSuffix(std::string_view L, const char (&P)[N]) {
   constexpr size_t Len = N - 1;
   return L.size() >= Len && L[L.size() - 2] == P[Len - 2] &&
-         std::memcmp(L.data() + L.size() - Len, P, Len) == 0;
+         SameBytes(L.data() + L.size() - Len, P, Len);
 }
 
 // A two-digit timestamp field; anything but two plain digits is read the
@@ -262,7 +262,7 @@ void TDAOCChatParser::DispatchContains(std::string_view L) {
   const char* D = L.data();
   const size_t N = L.size();
   const auto At = [&](size_t I, std::string_view P) {
-    return I + P.size() <= N && std::memcmp(D + I, P.data(), P.size()) == 0;
+    return I + P.size() <= N && SameBytes(D + I, P.data(), P.size());
   };
   // Looks at a blank at I; true when the sale row decided the line.
   const auto Candidate = [&](size_t I) {
