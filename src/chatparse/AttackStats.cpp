@@ -223,9 +223,8 @@ TAttackStats* TAttackStatsList::SelectEnemy(std::string_view Name) {
 }
 
 TAttackStats* TAttackStatsList::FindEnemy(std::string_view Name) const {
-  FKey.assign(Name.data(), Name.size());
-  for (auto& C : FKey)
-    C = static_cast<char>(FoldChar(static_cast<unsigned char>(C)));
+  FKey.clear();
+  AppendFolded(FKey, Name);
   const auto It = FIndex.find(FKey);
   return It == FIndex.end() ? nullptr : It->second;
 }

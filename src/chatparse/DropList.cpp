@@ -79,8 +79,8 @@ std::string TDropItemList::PairKey(std::string_view Name, std::string_view Sourc
   // hold any byte, NUL included).
   std::string Key = std::to_string(Name.size());
   Key += ':';
-  Key += FoldCase(Name);
-  Key += FoldCase(Source);
+  AppendFolded(Key, Name);
+  AppendFolded(Key, Source);
   return Key;
 }
 

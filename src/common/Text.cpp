@@ -57,10 +57,16 @@ int TextPos(std::string_view Sub, std::string_view S) {
   return 0;
 }
 
+void AppendFolded(std::string& Out, std::string_view S) {
+  const size_t At = Out.size();
+  Out.append(S);
+  for (size_t I = At; I < Out.size(); ++I)
+    Out[I] = static_cast<char>(FoldChar(static_cast<unsigned char>(Out[I])));
+}
+
 std::string FoldCase(std::string_view S) {
-  std::string R(S);
-  for (auto& C : R)
-    C = static_cast<char>(FoldChar(static_cast<unsigned char>(C)));
+  std::string R;
+  AppendFolded(R, S);
   return R;
 }
 

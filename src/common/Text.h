@@ -49,6 +49,8 @@ inline unsigned char FoldChar(unsigned char C) {
   return C;
 }
 std::string FoldCase(std::string_view S);
+// Appends S folded to Out, so a caller can reuse one buffer for lookups.
+void AppendFolded(std::string& Out, std::string_view S);
 bool SameText(std::string_view A, std::string_view B);
 // <0, 0, >0 like strcmp, comparing folded bytes.
 int CompareText(std::string_view A, std::string_view B);
