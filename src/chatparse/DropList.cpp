@@ -30,15 +30,13 @@ void TDropItem::SetName(std::string_view NewName) {
 void TDropItem::LoadValue() {
   if (!Owner || !TIniFile::IsStorableKey(Name))
     return;
-  const TIniFile Ini(Owner->ItemsFileName);
-  Value = Ini.ReadInteger(SellValueSection, Name, Value);
+  Value = Owner->FValues.Read(Owner->ItemsFileName).ReadInteger(SellValueSection, Name, Value);
 }
 
 void TDropItem::SaveValue() {
   if (!Owner || !TIniFile::IsStorableKey(Name))
     return;
-  TIniFile Ini(Owner->ItemsFileName);
-  Ini.WriteInteger(SellValueSection, Name, Value);
+  Owner->FValues.WriteInteger(Owner->ItemsFileName, SellValueSection, Name, Value);
 }
 
 void TDropItem::SetValue(int32_t V) {

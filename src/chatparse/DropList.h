@@ -1,6 +1,8 @@
 #pragma once
 // Items the log mentions (dropped, picked up, sold), one record per distinct
 // pair of name and source, with sell values kept between runs in Items.ini.
+#include "common/IniFile.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -41,7 +43,8 @@ public:
 class TDropItemList final {
 public:
   TDropItem* Last = nullptr;
-  // The item value file, read and written on every access, never cached.
+  // The item value file. Every access sees it as it stands on disk: it is
+  // read again whenever it has changed, and writes go through at once.
   std::string ItemsFileName = "Items.ini";
 
   TDropItemList() = default;
@@ -59,6 +62,7 @@ public:
   void Clear();
 
 private:
+  friend class TDropItem;
   static std::string PairKey(std::string_view Name, std::string_view Source);
 
   std::vector<std::unique_ptr<TDropItem>> FItems;
@@ -66,6 +70,7 @@ private:
   // Folded name and source -> first index: one item name is dropped by many
   // enemies, and scanning all of them on every drop would grow with the log.
   std::unordered_map<std::string, int> FPairIndex;
+  TIniFileCache FValues;
 };
 
 } // namespace kelvo

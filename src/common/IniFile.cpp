@@ -366,4 +366,59 @@ void TIniFile::WriteInteger(std::string_view Section, std::string_view Key, int3
   WriteString(Section, Key, std::to_string(Value));
 }
 
+bool TIniFileCache::Identify(const std::string& FileName, TIdentity& Id) {
+  struct stat St;
+  if (stat(FileName.c_str(), &St) != 0) {
+    Id = TIdentity{};
+    return errno == ENOENT || errno == ENOTDIR;
+  }
+  Id.Exists = true;
+  Id.Dev = static_cast<uint64_t>(St.st_dev);
+  Id.Ino = static_cast<uint64_t>(St.st_ino);
+  Id.Size = static_cast<int64_t>(St.st_size);
+  Id.MSec = static_cast<int64_t>(St.st_mtim.tv_sec);
+  Id.MNsec = static_cast<int64_t>(St.st_mtim.tv_nsec);
+  Id.CSec = static_cast<int64_t>(St.st_ctim.tv_sec);
+  Id.CNsec = static_cast<int64_t>(St.st_ctim.tv_nsec);
+  return true;
+}
+
+TIniFile& TIniFileCache::Fresh(const std::string& FileName) {
+  TIdentity Now;
+  const bool Known = Identify(FileName, Now);
+  if (!FFile || FFile->FileName() != FileName || !FIdentity || !(*FIdentity == Now)) {
+    FFile.emplace(FileName);
+    // Identified before reading: a change made while reading shows up as a
+    // different identity on the next access.
+    if (Known)
+      FIdentity = Now;
+    else
+      FIdentity.reset();
+  }
+  return *FFile;
+}
+
+const TIniFile& TIniFileCache::Read(const std::string& FileName) { return Fresh(FileName); }
+
+void TIniFileCache::WriteString(const std::string& FileName, std::string_view Section,
+                                std::string_view Key, std::string_view Value) {
+  TIniFile& File = Fresh(FileName);
+  try {
+    File.WriteString(Section, Key, Value);
+  } catch (...) {
+    FIdentity.reset();
+    throw;
+  }
+  TIdentity Now;
+  if (Identify(FileName, Now))
+    FIdentity = Now;
+  else
+    FIdentity.reset();
+}
+
+void TIniFileCache::WriteInteger(const std::string& FileName, std::string_view Section,
+                                 std::string_view Key, int32_t Value) {
+  WriteString(FileName, Section, Key, std::to_string(Value));
+}
+
 } // namespace kelvo

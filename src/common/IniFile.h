@@ -17,6 +17,7 @@
 // reads as empty. Writes go through to disk at once and update what later
 // reads of the same object see.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,36 @@ private:
   // The file exists but could not be read: writing would replace content
   // that was never seen, so writes are refused.
   bool FUnreadable = false;
+};
+
+// One INI file that is read again only when it has changed on disk, for a
+// file consulted on every new record of a long log. Every access checks the
+// file's identity (device, inode, size, modification and change times) with
+// one stat call, so edits by other programs are still seen; a failed stat
+// always reads the file again.
+class TIniFileCache final {
+public:
+  // The file as it stands now.
+  const TIniFile& Read(const std::string& FileName);
+  // As TIniFile::WriteString on the file as it stands now.
+  void WriteString(const std::string& FileName, std::string_view Section, std::string_view Key,
+                   std::string_view Value);
+  void WriteInteger(const std::string& FileName, std::string_view Section, std::string_view Key,
+                    int32_t Value);
+
+private:
+  struct TIdentity {
+    bool Exists = false;
+    uint64_t Dev = 0, Ino = 0;
+    int64_t Size = 0, MSec = 0, MNsec = 0, CSec = 0, CNsec = 0;
+    bool operator==(const TIdentity&) const = default;
+  };
+  // False when the file could not be examined.
+  static bool Identify(const std::string& FileName, TIdentity& Id);
+  TIniFile& Fresh(const std::string& FileName);
+
+  std::optional<TIniFile> FFile;
+  std::optional<TIdentity> FIdentity; // none: read again on the next access
 };
 
 } // namespace kelvo

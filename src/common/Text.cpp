@@ -26,19 +26,21 @@ int TextPos(std::string_view Sub, std::string_view S) {
     const void* P = std::memchr(S.data(), Sub[0], N);
     return P ? static_cast<int>(static_cast<const char*>(P) - S.data()) + 1 : 0;
   }
-  // Lines are short and most patterns start with a blank, so a general
-  // search spends its time on setup or stops at every blank. Candidates are
-  // the places where the first two bytes match, sixteen places at a time.
-  const char A = Sub[0], B = Sub[1];
+  // Lines are short and most patterns begin and end with a blank, so a
+  // general search spends its time on setup or stops at every blank.
+  // Candidates are the places where two inner bytes of the pattern match
+  // (its second and its last but one), sixteen places at a time.
+  const size_t PA = 1, PB = M >= 4 ? M - 2 : M - 1;
+  const char A = Sub[PA], B = Sub[PB];
   const char* D = S.data();
   const size_t Last = N - M; // the last place the pattern can start
-  const auto Matches = [&](size_t I) { return std::memcmp(D + I + 2, Sub.data() + 2, M - 2) == 0; };
+  const auto Matches = [&](size_t I) { return SameBytes(D + I, Sub.data(), M); };
   size_t I = 0;
 #if defined(__SSE2__)
   const __m128i VA = _mm_set1_epi8(A), VB = _mm_set1_epi8(B);
-  for (; I + 17 <= N; I += 16) {
-    const __m128i X = _mm_loadu_si128(reinterpret_cast<const __m128i*>(D + I));
-    const __m128i Y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(D + I + 1));
+  for (; I + PB + 16 <= N; I += 16) {
+    const __m128i X = _mm_loadu_si128(reinterpret_cast<const __m128i*>(D + I + PA));
+    const __m128i Y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(D + I + PB));
     auto Mask = static_cast<unsigned>(
         _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(X, VA), _mm_cmpeq_epi8(Y, VB))));
     while (Mask) {
@@ -52,7 +54,7 @@ int TextPos(std::string_view Sub, std::string_view S) {
   }
 #endif
   for (; I <= Last; ++I)
-    if (D[I] == A && D[I + 1] == B && Matches(I))
+    if (D[I + PA] == A && D[I + PB] == B && Matches(I))
       return static_cast<int>(I) + 1;
   return 0;
 }

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -429,6 +430,53 @@ TEST_F(IniFileTest, FileThatCannotBeReadIsNeverReplaced) {
   ASSERT_EQ(lstat(Path("fifo.ini").c_str(), &St), 0);
   EXPECT_TRUE(S_ISFIFO(St.st_mode));
   EXPECT_EQ(Entries(Dir), std::set<std::string>{"fifo.ini"});
+}
+
+// Moves the file's modification time away from any time a write within the
+// same clock tick could leave, so that an edit of the same size is told apart.
+void SetModificationTime(const std::string& File, time_t Sec) {
+  const timespec Times[2] = {{Sec, 0}, {Sec, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, File.c_str(), Times, 0), 0);
+}
+
+TEST_F(IniFileTest, CacheSeesEveryChangeMadeOnDisk) {
+  const std::string File = Path("items.ini");
+  TIniFileCache Cache;
+  EXPECT_EQ(Cache.Read(File).ReadInteger("S", "a", -1), -1); // missing
+  Put(File, "[S]\na=1\n");
+  SetModificationTime(File, 1000000);
+  EXPECT_EQ(Cache.Read(File).ReadInteger("S", "a", -1), 1); // created
+  Put(File, "[S]\na=2\n");
+  SetModificationTime(File, 2000000);
+  EXPECT_EQ(Cache.Read(File).ReadInteger("S", "a", -1), 2); // same size, edited in place
+  Put(File + ".new", "[S]\na=3\n");
+  SetModificationTime(File + ".new", 2000000);
+  fs::rename(File + ".new", File);
+  EXPECT_EQ(Cache.Read(File).ReadInteger("S", "a", -1), 3); // replaced
+  Put(Path("other.ini"), "[S]\na=4\n");
+  EXPECT_EQ(Cache.Read(Path("other.ini")).ReadInteger("S", "a", -1), 4); // another file
+  EXPECT_EQ(Cache.Read(File).ReadInteger("S", "a", -1), 3);
+  fs::remove(File);
+  EXPECT_EQ(Cache.Read(File).ReadInteger("S", "a", -1), -1); // deleted
+}
+
+TEST_F(IniFileTest, CacheWritesThroughAndStillSeesLaterEdits) {
+  const std::string File = Path("items.ini");
+  Put(File, "; values\n[S]\na=1\n");
+  TIniFileCache Cache;
+  EXPECT_EQ(Cache.Read(File).ReadInteger("S", "a", -1), 1);
+  Cache.WriteInteger(File, "S", "b", 20);
+  EXPECT_EQ(Get(File), "; values\n[S]\na=1\nb=20\n");
+  EXPECT_EQ(Cache.Read(File).ReadInteger("S", "b", -1), 20);
+  // Edited by hand after the write: the next write builds on the edit.
+  Put(File, "[S]\na=7\n");
+  SetModificationTime(File, 1000000);
+  EXPECT_EQ(Cache.Read(File).ReadInteger("S", "a", -1), 7);
+  Cache.WriteInteger(File, "S", "c", 3);
+  EXPECT_EQ(Get(File), "[S]\na=7\nc=3\n");
+  // A refused write changes nothing.
+  EXPECT_THROW(Cache.WriteString(File, "S", "bad=key", "1"), KelvoError);
+  EXPECT_EQ(Cache.Read(File).ReadInteger("S", "c", -1), 3);
 }
 
 } // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+
 using namespace kelvo;
 
 TEST(Text, CutIsOneBasedAndClamped) {
@@ -17,6 +20,43 @@ TEST(Text, CutIsOneBasedAndClamped) {
   EXPECT_EQ(TextPos("cd", "abcdef"), 3);
   EXPECT_EQ(TextPos("x", "abcdef"), 0);
   EXPECT_EQ(TextPos("", "abcdef"), 0);
+}
+
+// The vector search against a plain one: patterns of every length placed at
+// every offset of lines that cross the sixteen-byte steps, with near misses
+// (same inner bytes, other ends) in front and bytes 0x80-0xFF and NUL around.
+TEST(Text, TextPosFindsTheFirstPlaceLikeAPlainSearch) {
+  std::mt19937 Rng(7);
+  const std::string Alphabet = std::string(" ab\0\xE9") + "\xFF";
+  const auto Random = [&](size_t N) {
+    std::string S;
+    for (size_t I = 0; I < N; ++I)
+      S += Alphabet[Rng() % Alphabet.size()];
+    return S;
+  };
+  int Checked = 0;
+  for (size_t M = 1; M <= 14; ++M) {
+    for (size_t N = 0; N <= 70; ++N) {
+      for (int Round = 0; Round < 6; ++Round) {
+        const std::string Sub = Random(M);
+        std::string S = Random(N);
+        if (Round >= 2 && N >= M) {
+          const size_t At = Rng() % (N - M + 1);
+          S.replace(At, M, Sub);
+          if (Round >= 4 && At > 0 && M >= 3) { // a near miss before the match
+            std::string Near = Sub;
+            Near.front() = Near.front() == 'a' ? 'b' : 'a';
+            S.replace(Rng() % At, 0, Near);
+          }
+        }
+        const size_t Want = S.find(Sub);
+        EXPECT_EQ(TextPos(Sub, S), Want == std::string::npos ? 0 : static_cast<int>(Want) + 1)
+            << "Sub length " << M << ", line length " << S.size();
+        ++Checked;
+      }
+    }
+  }
+  EXPECT_GT(Checked, 5000);
 }
 
 TEST(Text, CaseFoldingCoversLatin1Capitals) {
