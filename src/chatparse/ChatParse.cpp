@@ -88,6 +88,13 @@ void TDAOCChatParser::HeaderLine(std::string_view L) {
 }
 
 void TDAOCChatParser::UpdateClock(std::string_view L) {
+  // Most lines repeat the last line's stamp byte for byte.
+  uint64_t Bytes = 0;
+  if (L.size() >= 9) {
+    std::memcpy(&Bytes, L.data() + 1, 8);
+    if (Bytes == FStampBytes && LogTime == FStampTime)
+      return;
+  }
   const int Hour = StampField(L, 2);
   const int Min = StampField(L, 5);
   const int Sec = StampField(L, 8);
@@ -101,6 +108,7 @@ void TDAOCChatParser::UpdateClock(std::string_view L) {
   LogTime = T;
   FStampSecs = Secs;
   FStampTime = T;
+  FStampBytes = Bytes;
 }
 
 // The message tests run in a fixed order and the first match decides: the

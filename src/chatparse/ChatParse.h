@@ -123,6 +123,7 @@ private:
   // with the line before, and then the clock does not change.
   int FStampSecs = -1;
   TDateTime FStampTime = -1;
+  uint64_t FStampBytes = 0; // bytes 1-8 of the line that set FStampSecs ("hh:mm:ss")
 
 private:
   void Raise(const TChatEvent& Event) {
