@@ -61,4 +61,26 @@ void TDAOCFileChatParser::SeekToEnd() {
   LogStream->SetPosition(LogStream->Size());
 }
 
+TDAOCFileChatParser::TLogChange TDAOCFileChatParser::CheckLogFile() {
+  if (!LogStream)
+    return TLogChange::None;
+  if (LogStream->IsOtherFile(LogFileName)) {
+    try {
+      // A fresh stream also brings a fresh line reader, so nothing of the old
+      // file is carried over.
+      LogStream = std::make_unique<TLinedFileStream>(LogFileName);
+      return TLogChange::Replaced;
+    } catch (const KelvoError&) {
+      // Gone again or not readable yet: keep the old file until the next tick.
+    }
+  }
+  const int64_t Size = LogStream->Size();
+  if (Size >= 0 && Size < LogStream->Position()) {
+    LogStream->SetPosition(0);
+    LogStream->ResetBuffer();
+    return TLogChange::Truncated;
+  }
+  return TLogChange::None;
+}
+
 } // namespace kelvo

@@ -11,6 +11,10 @@
 
 namespace kelvo {
 
+// What the window's log shows when CheckLogFile found the log cut or replaced.
+inline constexpr const char* TruncatedLogText = "Chat log truncated, reading from its start";
+inline constexpr const char* ReplacedLogText = "Chat log replaced, reading from its start";
+
 class TDAOCFileChatParser final : public TDAOCChatParser {
 public:
   explicit TDAOCFileChatParser(TClock& Clock) : TDAOCChatParser(Clock) {}
@@ -31,6 +35,17 @@ public:
   int32_t LogSize() const;
   // Only text appended from now on is parsed. REQUIRES: an open file.
   void SeekToEnd();
+
+  enum class TLogChange { None, Truncated, Replaced };
+  // Called at the start of each follow tick, so following survives the game
+  // cutting its log or starting a new one under the same name. Replaced: the
+  // name now belongs to another file, which is opened and read from its
+  // start. Truncated: the open file became shorter than the read position,
+  // which goes back to 0. Either way the unread buffer and any unfinished
+  // line of the old content are dropped; the statistics are kept. None when
+  // nothing is open, nothing changed, or the name is gone or cannot be opened
+  // for now (the old file stays open until a new one can be).
+  TLogChange CheckLogFile();
 
   std::string LogFileName;
 

@@ -53,6 +53,12 @@ public:
 
   void ReadLine(std::string& Line) { Wrapper().ReadLine(Line); }
   bool Eof() { return Wrapper().Eof(); }
+  // Drops buffered bytes and an unfinished line, for when the file's content
+  // was cut and the stream is set back to its start.
+  void ResetBuffer() {
+    if (FWrapper)
+      FWrapper->ResetBuffer();
+  }
 
 private:
   TLinedStreamWrapper& Wrapper();

@@ -47,6 +47,14 @@ int64_t TFileStream::Size() const {
   return static_cast<int64_t>(St.st_size);
 }
 
+bool TFileStream::IsOtherFile(const std::string& FileName) const {
+  struct stat Named {};
+  struct stat Open {};
+  if (::stat(FileName.c_str(), &Named) != 0 || ::fstat(FHandle, &Open) != 0)
+    return false;
+  return Named.st_dev != Open.st_dev || Named.st_ino != Open.st_ino;
+}
+
 int32_t TMemoryStream::Read(char* Buffer, int32_t Count) {
   const auto Size = static_cast<int64_t>(FData.size());
   if (Count <= 0 || FPosition >= Size)

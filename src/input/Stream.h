@@ -32,6 +32,10 @@ public:
   int64_t Position() const override { return FPosition; }
   void SetPosition(int64_t Value) override { FPosition = Value < 0 ? 0 : Value; }
   int64_t Size() const override;
+  // True when FileName now names an existing file other than the one open, as
+  // after the writer deleted and re-created it or renamed another over it;
+  // false when it names this file or nothing at all.
+  bool IsOtherFile(const std::string& FileName) const;
 
 private:
   int FHandle = -1;

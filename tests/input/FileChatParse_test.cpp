@@ -112,3 +112,102 @@ TEST(FileChatParse, CloseLogKeepsStatistics) {
   EXPECT_EQ(F.Parser.Enemies.Count(), 1);
   EXPECT_THROW(F.Parser.SeekToEnd(), KelvoError);
 }
+
+namespace {
+using TLogChange = TDAOCFileChatParser::TLogChange;
+const std::string SayNew = "[12:00:10] @@You say, \"new\"\r\n";
+// Unterminated: waits in the reader for its CR, which never comes.
+const std::string PartialOld = "[12:00:09] @@You say, \"old";
+} // namespace
+
+TEST(FileChatParse, CheckLogFileFindsNothingWithoutChange) {
+  TFileFixture F;
+  EXPECT_EQ(F.Parser.CheckLogFile(), TLogChange::None); // nothing open
+  WriteFile(F.Log, Block);
+  F.Parser.OpenLog(F.Log);
+  F.Parser.SeekToEnd();
+  EXPECT_EQ(F.Parser.CheckLogFile(), TLogChange::None);
+  AppendFile(F.Log, SayNew);
+  EXPECT_EQ(F.Parser.CheckLogFile(), TLogChange::None); // growth is not a change
+  F.ParseAll();
+  EXPECT_EQ(F.Parser.SaidText, "new");
+  EXPECT_EQ(F.Parser.CheckLogFile(), TLogChange::None);
+  EXPECT_EQ(F.Parser.LogPosition(), F.Parser.LogSize());
+}
+
+// The writer cuts its log or puts a new one in its place while an unfinished
+// line of the old content waits in the reader: the next tick reads the new
+// content from byte 0, nothing of the old line is glued onto it, and what was
+// counted before stays.
+TEST(FileChatParse, CheckLogFileRestartsOnCutOrReplacedLog) {
+  struct TCase {
+    const char* Name;
+    void (*Change)(const std::string& Log, const std::string& Data);
+    TLogChange Expected;
+  };
+  const TCase Cases[] = {
+      {"truncated in place",
+       [](const std::string& Log, const std::string& Data) { WriteFile(Log, Data); },
+       TLogChange::Truncated},
+      {"renamed over",
+       [](const std::string& Log, const std::string& Data) {
+         WriteFile(Log + ".new", Data);
+         std::filesystem::rename(Log + ".new", Log);
+       },
+       TLogChange::Replaced},
+      {"deleted and re-created",
+       [](const std::string& Log, const std::string& Data) {
+         std::filesystem::remove(Log);
+         WriteFile(Log, Data);
+       },
+       TLogChange::Replaced},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TFileFixture F;
+    WriteFile(F.Log, std::string(200, 'x') + "\r\n");
+    F.Parser.OpenLog(F.Log);
+    F.Parser.SeekToEnd();
+    AppendFile(F.Log, Block + Block + PartialOld);
+    F.ParseAll();
+    ASSERT_EQ(F.Parser.Enemies.Current->Blocks, 2);
+    // Shorter than what was read, so a cut in place is seen as one.
+    C.Change(F.Log, SayNew + Block);
+    EXPECT_EQ(F.Parser.CheckLogFile(), C.Expected);
+    EXPECT_EQ(F.Parser.LogPosition(), 0);
+    F.Events.clear();
+    F.ParseAll();
+    EXPECT_EQ(F.Parser.SaidText, "new");
+    EXPECT_THAT(F.Events, ElementsAre("OnSay", "OnBlock", "OnIncomingAttack", "OnIncomingStats"));
+    EXPECT_EQ(F.Parser.Enemies.Current->Blocks, 3);
+    EXPECT_EQ(F.Parser.LogFileName, F.Log);
+    EXPECT_EQ(F.Parser.CheckLogFile(), TLogChange::None);
+  }
+}
+
+// Between the game removing its log and writing a new one the name may be
+// missing or not yet a readable file: the old file stays open and nothing is
+// lost or thrown until the new one can be opened.
+TEST(FileChatParse, CheckLogFileWaitsForAVanishedLog) {
+  TFileFixture F;
+  WriteFile(F.Log, Block);
+  F.Parser.OpenLog(F.Log);
+  F.ParseAll();
+  std::filesystem::remove(F.Log);
+  EXPECT_EQ(F.Parser.CheckLogFile(), TLogChange::None);
+  EXPECT_TRUE(F.Parser.AtEnd());
+  F.Parser.ParseNextLine();
+  EXPECT_EQ(F.Parser.LogPosition(), static_cast<int32_t>(Block.size()));
+
+  std::filesystem::create_directory(F.Log); // names something, but no file to read
+  EXPECT_EQ(F.Parser.CheckLogFile(), TLogChange::None);
+  EXPECT_EQ(F.Parser.CheckLogFile(), TLogChange::None);
+  std::filesystem::remove(F.Log);
+
+  WriteFile(F.Log, SayNew);
+  EXPECT_EQ(F.Parser.CheckLogFile(), TLogChange::Replaced);
+  F.ParseAll();
+  EXPECT_EQ(F.Parser.SaidText, "new");
+  EXPECT_EQ(F.Parser.Enemies.Current->Blocks, 1);
+  EXPECT_EQ(F.Parser.LogPosition(), static_cast<int32_t>(SayNew.size()));
+}
