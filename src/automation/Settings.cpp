@@ -1,0 +1,107 @@
+#include "automation/Settings.h"
+
+#include "common/IniFile.h"
+#include "common/KelvoError.h"
+#include "common/Text.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kelvo {
+
+namespace {
+
+constexpr size_t MaxRecentFiles = 5;
+// MRUCount comes from a file the user may edit or that may be damaged; a
+// count of two billion would otherwise mean as many lookups and strings. The
+// program itself never stores more than MaxRecentFiles.
+constexpr int32_t MaxStoredRecentFiles = 1000;
+
+// Creates Folder and any missing parents, each with Mode.
+void MakeFolders(const std::string& Folder, mode_t Mode) {
+  for (size_t Slash = Folder.find('/', 1);; Slash = Folder.find('/', Slash + 1)) {
+    const std::string Part = Folder.substr(0, Slash);
+    if (!Part.empty() && mkdir(Part.c_str(), Mode) != 0 && errno != EEXIST)
+      return;
+    if (Slash == std::string::npos)
+      return;
+  }
+}
+
+} // namespace
+
+std::string UserConfigHome(const char* XdgConfigHome, const char* Home) {
+  // A relative XDG_CONFIG_HOME is invalid and to be ignored.
+  if (XdgConfigHome && XdgConfigHome[0] == '/')
+    return XdgConfigHome;
+  std::string Base = Home ? Home : "";
+  if (Base.empty())
+    if (const passwd* Pw = getpwuid(getuid()); Pw && Pw->pw_dir)
+      Base = Pw->pw_dir;
+  return Base + "/.config";
+}
+
+std::string SettingsFileName(const std::string& ProgramFile, const std::string& ConfigHome,
+                             const std::function<bool(const std::string& Folder)>& Writable) {
+  const size_t Slash = ProgramFile.rfind('/');
+  const size_t NameStart = Slash == std::string::npos ? 0 : Slash + 1;
+  // A dot at the start of the name marks a hidden file, not an extension.
+  const size_t Dot = ProgramFile.rfind('.');
+  const size_t NameEnd = Dot != std::string::npos && Dot > NameStart ? Dot : ProgramFile.size();
+  const std::string Folder = Slash == std::string::npos ? "."
+                             : Slash == 0               ? "/"
+                                                        : ProgramFile.substr(0, Slash);
+  if (Writable(Folder))
+    return ProgramFile.substr(0, NameEnd) + ".ini";
+  // The user's own configuration is private.
+  const std::string UserFolder = ConfigHome + "/kelvo";
+  MakeFolders(UserFolder, 0700);
+  return UserFolder + "/" + ProgramFile.substr(NameStart, NameEnd - NameStart) + ".ini";
+}
+
+std::string SettingsFileName(const std::string& ProgramFile) {
+  return SettingsFileName(
+      ProgramFile, UserConfigHome(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")),
+      [](const std::string& Folder) { return access(Folder.c_str(), W_OK) == 0; });
+}
+
+std::vector<std::string> ReadRecentFiles(const TIniFile& Ini) {
+  const int32_t Count = std::min(Ini.ReadInteger("FileName", "MRUCount", 0), MaxStoredRecentFiles);
+  std::vector<std::string> List;
+  for (int32_t I = 0; I < Count; ++I)
+    List.push_back(Ini.ReadString("Filename", "MRU" + std::to_string(I), ""));
+  return List;
+}
+
+void AddToRecentFiles(std::vector<std::string>& List, std::string_view Name) {
+  if (Name.empty())
+    return;
+  const auto Found = std::find_if(List.begin(), List.end(),
+                                  [&](const std::string& Entry) { return SameText(Entry, Name); });
+  if (Found != List.end()) {
+    if (Found == List.begin())
+      return;
+    List.erase(Found);
+  }
+  List.insert(List.begin(), std::string(Name));
+  while (List.size() > MaxRecentFiles)
+    List.pop_back();
+}
+
+void WriteRecentFiles(TIniFile& Ini, const std::vector<std::string>& List) {
+  // Checked up front so that a bad name changes nothing rather than leaving
+  // a new count over half of the old entries.
+  for (const auto& Entry : List)
+    if (!TIniFile::IsStorableValue(Entry))
+      throw KelvoError("Unable to write to " + Ini.FileName() +
+                       ": a recent file name contains a line break");
+  Ini.WriteInteger("FileName", "MRUCount", static_cast<int32_t>(List.size()));
+  for (size_t I = 0; I < List.size(); ++I)
+    Ini.WriteString("Filename", "MRU" + std::to_string(I), List[I]);
+}
+
+} // namespace kelvo

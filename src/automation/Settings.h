@@ -1,0 +1,44 @@
+#pragma once
+// The settings file and the list of recently opened chat logs kept in it.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelvo {
+
+class TIniFile;
+
+// The settings file of the program at ProgramFile: beside the program with
+// the extension ".ini" when the program's folder is writable, else
+// "<config home>/kelvo/<program name>.ini" with the folder created when
+// missing. Creating the folder is best effort: when it fails, reads find an
+// empty file and the first write reports the file it could not write.
+std::string SettingsFileName(const std::string& ProgramFile);
+
+// As above with the per-user folder and the writability test given, so that
+// both choices can be exercised without the real home folder.
+std::string SettingsFileName(const std::string& ProgramFile, const std::string& ConfigHome,
+                             const std::function<bool(const std::string& Folder)>& Writable);
+
+// The per-user configuration folder from the values of XDG_CONFIG_HOME and
+// HOME (null when unset): XDG_CONFIG_HOME when it is an absolute path, else
+// HOME/.config, else the account's home folder from the password database
+// followed by /.config.
+std::string UserConfigHome(const char* XdgConfigHome, const char* Home);
+
+// The recent files as stored: [FileName] MRUCount entries MRU0, MRU1, ...,
+// a missing entry read as empty.
+std::vector<std::string> ReadRecentFiles(const TIniFile& Ini);
+
+// Moves Name to the top of List (adding it when no entry matches without
+// regard to case) and keeps the five newest entries. An empty Name is
+// ignored, and a Name already at the top keeps that entry as it is.
+void AddToRecentFiles(std::vector<std::string>& List, std::string_view Name);
+
+// Stores List as ReadRecentFiles reads it; entries past the new count stay
+// in the file but are no longer read. Throws KelvoError before writing
+// anything when an entry cannot be stored (a line break in a file name).
+void WriteRecentFiles(TIniFile& Ini, const std::vector<std::string>& List);
+
+} // namespace kelvo

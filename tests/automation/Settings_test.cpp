@@ -1,0 +1,177 @@
+#include "automation/Settings.h"
+
+#include "TestUtil.h"
+#include "common/IniFile.h"
+#include "common/KelvoError.h"
+
+#include <gtest/gtest.h>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kelvo {
+namespace {
+
+using List = std::vector<std::string>;
+
+TEST(SettingsFileName, BesideAWritableProgram) {
+  const struct {
+    const char* Program;
+    const char* Folder;
+    const char* Want;
+  } Cases[] = {
+      {"/opt/kelvo/bin/kelvo", "/opt/kelvo/bin", "/opt/kelvo/bin/kelvo.ini"},
+      {"a/b/Kelvo.exe", "a/b", "a/b/Kelvo.ini"},
+      {"/opt/kelvo.d/kelvo", "/opt/kelvo.d", "/opt/kelvo.d/kelvo.ini"},
+      {"/opt/kelvo.tar.gz", "/opt", "/opt/kelvo.tar.ini"},
+      {"kelvo", ".", "kelvo.ini"},
+      {"/kelvo", "/", "/kelvo.ini"},
+      {"/opt/.kelvo", "/opt", "/opt/.kelvo.ini"},
+  };
+  for (const auto& C : Cases) {
+    std::string Asked;
+    const auto Writable = [&](const std::string& Folder) {
+      Asked = Folder;
+      return true;
+    };
+    EXPECT_EQ(SettingsFileName(C.Program, "/nonexistent/config", Writable), C.Want) << C.Program;
+    EXPECT_EQ(Asked, C.Folder) << C.Program;
+  }
+}
+
+TEST(SettingsFileName, InTheUserFolderWhenTheProgramsFolderIsReadOnly) {
+  test::TTempDir Dir;
+  const std::string Home = Dir / "home/.config";
+  const auto ReadOnly = [](const std::string&) { return false; };
+
+  EXPECT_EQ(SettingsFileName("/usr/bin/kelvo", Home, ReadOnly), Home + "/kelvo/kelvo.ini");
+  struct stat St;
+  ASSERT_EQ(stat((Home + "/kelvo").c_str(), &St), 0);
+  EXPECT_TRUE(S_ISDIR(St.st_mode));
+  EXPECT_EQ(St.st_mode & 0777, 0700u);
+  ASSERT_EQ(stat(Home.c_str(), &St), 0);
+  EXPECT_EQ(St.st_mode & 0777, 0700u);
+
+  // The folder exists now; the name keeps the program's letter case.
+  EXPECT_EQ(SettingsFileName("c.d/Kelvo.exe", Home, ReadOnly), Home + "/kelvo/Kelvo.ini");
+}
+
+TEST(SettingsFileName, RealCheckFindsAWritableFolder) {
+  test::TTempDir Dir;
+  EXPECT_EQ(SettingsFileName(Dir / "kelvo"), Dir / "kelvo.ini");
+}
+
+TEST(SettingsFileName, UserConfigHome) {
+  EXPECT_EQ(UserConfigHome("/xdg", "/home/u"), "/xdg");
+  EXPECT_EQ(UserConfigHome(nullptr, "/home/u"), "/home/u/.config");
+  EXPECT_EQ(UserConfigHome("", "/home/u"), "/home/u/.config");
+  EXPECT_EQ(UserConfigHome("relative/cfg", "/home/u"), "/home/u/.config");
+  const passwd* Pw = getpwuid(getuid());
+  ASSERT_NE(Pw, nullptr);
+  EXPECT_EQ(UserConfigHome(nullptr, nullptr), std::string(Pw->pw_dir) + "/.config");
+  EXPECT_EQ(UserConfigHome(nullptr, ""), std::string(Pw->pw_dir) + "/.config");
+}
+
+class RecentFilesTest : public ::testing::Test {
+protected:
+  std::string Put(const std::string& Text) {
+    test::WriteFile(Path, Text);
+    return Path;
+  }
+  test::TTempDir Dir;
+  const std::string Path = Dir / "kelvo.ini";
+};
+
+TEST_F(RecentFilesTest, ReadTakesTheCountAtItsWord) {
+  const struct {
+    const char* Text;
+    List Want;
+  } Cases[] = {
+      {"[FileName]\nMRUCount=3\nMRU0=a.log\nMRU2=c.log\n", {"a.log", "", "c.log"}},
+      {"[filename]\nmrucount=2\nMRU1=b\n[FILENAME]\nMRU0=ignored\n", {"", "b"}},
+      {"[FileName]\nMRUCount=0x2\nMRU0= x \nMRU1=\"y\"\n", {"x", "y"}},
+      {"[FileName]\nMRUCount=-3\nMRU0=a\n", {}},
+      {"[FileName]\nMRUCount=many\nMRU0=a\n", {}},
+      {"[FileName]\nMRU0=a\n", {}},
+      {"", {}},
+  };
+  for (const auto& C : Cases)
+    EXPECT_EQ(ReadRecentFiles(TIniFile(Put(C.Text))), C.Want) << C.Text;
+
+  const List Eight = ReadRecentFiles(TIniFile(Put("[FileName]\nMRUCount=8\nMRU7=h\n")));
+  ASSERT_EQ(Eight.size(), 8u);
+  EXPECT_EQ(Eight[7], "h");
+}
+
+TEST_F(RecentFilesTest, ReadSurvivesADamagedCount) {
+  const List Got = ReadRecentFiles(TIniFile(Put("[FileName]\nMRUCount=2147483647\nMRU0=a\n")));
+  ASSERT_FALSE(Got.empty());
+  EXPECT_EQ(Got[0], "a");
+  EXPECT_LE(Got.size(), 1000u);
+}
+
+TEST(AddToRecentFiles, NewNamesGoOnTopAndTheListKeepsFive) {
+  List L = {"1", "2", "3", "4", "5", "6", "7", "8"}; // as read from a file
+  AddToRecentFiles(L, "new");
+  EXPECT_EQ(L, (List{"new", "1", "2", "3", "4"}));
+
+  L.clear();
+  for (const char* Name : {"a", "b", "c", "d", "e", "f"})
+    AddToRecentFiles(L, Name);
+  EXPECT_EQ(L, (List{"f", "e", "d", "c", "b"}));
+
+  AddToRecentFiles(L, "");
+  EXPECT_EQ(L, (List{"f", "e", "d", "c", "b"}));
+}
+
+TEST(AddToRecentFiles, AKnownNameMovesToTheTop) {
+  const struct {
+    List Before;
+    const char* Name;
+    List Want;
+  } Cases[] = {
+      // Third entry, other case: moves up with the new case, nothing dropped.
+      {{"/l/a.log", "/l/b.log", "/L/Chat.log", "/l/d.log", "/l/e.log"},
+       "/l/chat.LOG",
+       {"/l/chat.LOG", "/l/a.log", "/l/b.log", "/l/d.log", "/l/e.log"}},
+      // The last of five moves up and nothing is dropped.
+      {{"a", "b", "c", "d", "e"}, "e", {"e", "a", "b", "c", "d"}},
+      // Already on top: not even the case changes.
+      {{"Chat.log", "x"}, "CHAT.LOG", {"Chat.log", "x"}},
+      // Latin-1 letters match their other case.
+      {{"x", "\xC9T\xC9.log"}, "\xE9t\xE9.log", {"\xE9t\xE9.log", "x"}},
+      // Whole entries only.
+      {{"chat.log"}, "chat.lo", {"chat.lo", "chat.log"}},
+      // An empty entry (as read from a file) is no match for anything.
+      {{"a", "", "b"}, "b", {"b", "a", ""}},
+  };
+  for (auto C : Cases) {
+    AddToRecentFiles(C.Before, C.Name);
+    EXPECT_EQ(C.Before, C.Want) << C.Name;
+  }
+}
+
+TEST_F(RecentFilesTest, WriteThenRead) {
+  TIniFile Ini(Put("[Window]\nLeft=10\n[Filename]\nMRUCount=5\nMRU0=o0\nMRU1=o1\nMRU2=o2\n"
+                   "MRU3=o3\nMRU4=o4\n"));
+  const List L = {"/logs/chat.log", "", "/logs/%s 100%.log"};
+  WriteRecentFiles(Ini, L);
+
+  EXPECT_EQ(ReadRecentFiles(Ini), L);
+  const TIniFile Again(Path);
+  EXPECT_EQ(ReadRecentFiles(Again), L);
+  EXPECT_EQ(Again.ReadString("FILENAME", "MRU3", ""), "o3"); // left behind, not read
+  EXPECT_EQ(Again.ReadInteger("Window", "Left", 0), 10);
+}
+
+TEST_F(RecentFilesTest, AnUnstorableNameChangesNothing) {
+  const std::string Before = "[FileName]\nMRUCount=1\nMRU0=old.log\n";
+  TIniFile Ini(Put(Before));
+  EXPECT_THROW(WriteRecentFiles(Ini, {"new.log", "bad\nname.log"}), KelvoError);
+  EXPECT_EQ(test::ReadFile(Path), Before);
+  EXPECT_EQ(ReadRecentFiles(Ini), List{"old.log"});
+}
+
+} // namespace
+} // namespace kelvo
