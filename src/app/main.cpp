@@ -1,0 +1,154 @@
+// kelvo: the desktop program. Starts the main window, the mob information
+// store and the hidden TForm1, and runs the event loop. No exception may
+// reach Qt's event loop: every event ends in the error display instead.
+#include "automation/Settings.h"
+#include "platform/linux/LinuxClock.h"
+#include "ui/ErrorDisplay.h"
+#include "ui/FilePage.h"
+#include "ui/Main.h"
+#include "ui/MultMobList.h"
+#include "zones/MobInfoModule.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QPixmap>
+#include <QTimer>
+#include <QToolButton>
+
+#include <clocale>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+
+namespace {
+
+class TKelvoApplication final : public QApplication {
+public:
+  using QApplication::QApplication;
+
+  // The last line of defence: handlers guard themselves, but an error that
+  // escapes one still ends in a message box, never in a crash.
+  bool notify(QObject* Receiver, QEvent* Event) override {
+    try {
+      return QApplication::notify(Receiver, Event);
+    } catch (const std::exception& E) {
+      kelvo::ShowError(E.what());
+    } catch (...) {
+      kelvo::ShowError("Unknown error");
+    }
+    return false;
+  }
+};
+
+void Usage(std::FILE* To) {
+  std::fputs("usage: kelvo [--follow] [CHATLOG]\n"
+             "       kelvo --screenshots DIR CHATLOG\n"
+             "       kelvo --help | --version\n"
+             "\n"
+             "Starts Kelvo. With CHATLOG, the file is parsed whole once the window is\n"
+             "shown, or followed as the game writes it with --follow.\n"
+             "--screenshots parses CHATLOG, saves a picture of every page into DIR and quits.\n",
+             To);
+}
+
+struct TOptions {
+  bool Follow = false;
+  std::string ChatLog;
+  std::string ScreenshotDir;
+};
+
+// 0: go on; otherwise the exit status + 1.
+int ParseArguments(int Argc, char** Argv, TOptions& O) {
+  for (int I = 1; I < Argc; ++I) {
+    const std::string A = Argv[I];
+    if (A == "--help" || A == "-h") {
+      Usage(stdout);
+      return 1;
+    }
+    if (A == "--version") {
+      std::printf("kelvo %s\n", kelvo::TfrmMain::GetVersionText().c_str());
+      return 1;
+    }
+    if (A == "--follow") {
+      O.Follow = true;
+    } else if (A == "--screenshots" && I + 1 < Argc) {
+      O.ScreenshotDir = Argv[++I];
+    } else if (!A.empty() && A[0] == '-') {
+      std::fprintf(stderr, "kelvo: unknown option %s\n", A.c_str());
+      Usage(stderr);
+      return 3;
+    } else if (O.ChatLog.empty()) {
+      O.ChatLog = A;
+    } else {
+      Usage(stderr);
+      return 3;
+    }
+  }
+  if (!O.ScreenshotDir.empty() && (O.ChatLog.empty() || O.Follow)) {
+    Usage(stderr);
+    return 3;
+  }
+  return 0;
+}
+
+void SaveScreenshots(kelvo::TfrmMain& W, const QString& Dir) {
+  struct {
+    int Page;
+    const char* Name;
+  } const Pages[] = {{kelvo::TfrmMain::pgFile, "file"},     {kelvo::TfrmMain::pgCombat, "combat"},
+                     {kelvo::TfrmMain::pgTasking, "tasking"}, {kelvo::TfrmMain::pgMap, "map"},
+                     {kelvo::TfrmMain::pgDrops, "drops"},   {kelvo::TfrmMain::pgDebug, "debug"}};
+  QDir().mkpath(Dir);
+  for (const auto& P : Pages) {
+    W.btnLock->setChecked(false);
+    W.ShowPage(P.Page);
+    QApplication::processEvents();
+    const QString File = Dir + QStringLiteral("/") + QString::fromLatin1(P.Name) + ".png";
+    if (!W.grab().save(File))
+      std::fprintf(stderr, "kelvo: cannot save %s\n", QFile::encodeName(File).constData());
+  }
+}
+
+} // namespace
+
+int main(int Argc, char** Argv) {
+  TOptions Options;
+  if (const int Status = ParseArguments(Argc, Argv, Options))
+    return Status - 1;
+
+  TKelvoApplication App(Argc, Argv);
+  App.setApplicationName(QStringLiteral("Kelvo"));
+  App.setApplicationDisplayName(QStringLiteral("Kelvo"));
+  // Month names in the debug log follow the user's locale.
+  std::setlocale(LC_TIME, "");
+
+  kelvo::TLinuxClock Clock;
+  std::unique_ptr<kelvo::TfrmMain> Main;
+  if (!kelvo::Guarded([&] {
+        Main = std::make_unique<kelvo::TfrmMain>(
+            Clock, kelvo::SettingsFileName(QFile::encodeName(App.applicationFilePath()).toStdString()));
+      }))
+    return 1;
+  const auto MobInfo = std::make_unique<kelvo::TdmdMobInfo>();
+  const auto Form1 = std::make_unique<kelvo::TForm1>();
+  Main->show();
+
+  if (!Options.ChatLog.empty()) {
+    QTimer::singleShot(0, Main.get(), [&] {
+      Main->FilePage->cbxFileName->setEditText(QFile::decodeName(Options.ChatLog.c_str()));
+      if (Options.Follow) {
+        Main->FilePage->btnTailFile->click();
+      } else {
+        Main->FilePage->btnParseAll->click();
+        if (!Options.ScreenshotDir.empty()) {
+          SaveScreenshots(*Main, QFile::decodeName(Options.ScreenshotDir.c_str()));
+          Main->close();
+        }
+      }
+    });
+  }
+  return App.exec();
+}

@@ -1,0 +1,286 @@
+#include "automation/MainHandlers.h"
+
+#include "automation/Settings.h"
+#include "common/DateTime.h"
+#include "common/IniFile.h"
+#include "common/KelvoError.h"
+#include "common/NumberFormat.h"
+
+#include "platform/ThreadPriority.h"
+
+#include <charconv>
+#include <ctime>
+
+namespace kelvo {
+
+namespace {
+constexpr int CombatPage = 0, TaskingPage = 1, MapPage = 2;
+constexpr uint32_t FilePosRefreshMs = 500;
+} // namespace
+
+std::string FormatVersionText(std::string_view Version, uint32_t Flags) {
+  int Parts[4] = {0, 0, 0, 0};
+  size_t Count = 0;
+  const char* P = Version.data();
+  const char* const End = P + Version.size();
+  while (Count < 4) {
+    const auto [Next, Err] = std::from_chars(P, End, Parts[Count]);
+    if (Err != std::errc() || Parts[Count] < 0 || Parts[Count] > 0xFFFF)
+      return "";
+    ++Count;
+    P = Next;
+    if (P == End)
+      break;
+    if (*P != '.')
+      return "";
+    ++P;
+  }
+  if (Count < 3 || P != End)
+    return "";
+  std::string Text = std::to_string(Parts[0]) + "." + std::to_string(Parts[1]) + "." +
+                     std::to_string(Parts[2]);
+  static const char* const Names[] = {" [Debug]",         " [PreRelease]",    " [Patched]",
+                                      " [Private Build]", " [Info Inferred]", " [Special Build]"};
+  for (int Bit = 0; Bit < 6; ++Bit)
+    if (Flags & (1u << Bit))
+      Text += Names[Bit];
+  return Text;
+}
+
+std::string FormatSessionTime(double DateTime) {
+  const TDateTimeParts P = DecodeDateTime(DateTime);
+  std::tm Tm{};
+  Tm.tm_year = P.Year - 1900;
+  Tm.tm_mon = P.Month - 1;
+  Tm.tm_mday = P.Day;
+  Tm.tm_hour = P.Hour;
+  Tm.tm_min = P.Min;
+  Tm.tm_sec = P.Sec;
+  char Buf[64];
+  const size_t N = std::strftime(Buf, sizeof Buf, "%d %b @ %H:%M", &Tm);
+  return std::string(Buf, N);
+}
+
+TMainHandlers::TMainHandlers(TMainView& AView, TClock& AClock) : View(AView), Clock(AClock) {
+  ResetHuntState();
+  StyleProfile = std::make_unique<TStyleControlInfo>();
+  Parser = std::make_unique<TDAOCFileChatParser>(Clock);
+  WireParserEvents();
+}
+
+void TMainHandlers::WireParserEvents() {
+  TDAOCFileChatParser& P = *Parser;
+  const auto Bind = [this](void (TMainHandlers::*Handler)(TDAOCChatParser&)) {
+    return [this, Handler](TDAOCChatParser& Sender) { (this->*Handler)(Sender); };
+  };
+  P.OnZoneEnter = Bind(&TMainHandlers::ParserZoneEnter);
+  P.OnZoneLeave = Bind(&TMainHandlers::ParserZoneLeave);
+  P.OnLocation = Bind(&TMainHandlers::ParserLocation);
+  P.OnTarget = Bind(&TMainHandlers::ParserTarget);
+  P.OnIncomingStats = Bind(&TMainHandlers::ParserIncomingStats);
+  P.OnTradeskillTask = Bind(&TMainHandlers::ParserTradeskillTask);
+  P.OnExperience = Bind(&TMainHandlers::ParserExperience);
+  P.OnLogClosed = Bind(&TMainHandlers::ParserLogClosed);
+  P.OnLogOpened = Bind(&TMainHandlers::ParserLogOpened);
+  P.OnCraftMade = [this](TDAOCChatParser& Sender, int32_t Quality) {
+    ParserCraftMade(Sender, Quality);
+  };
+  P.OnIncomingAttack = Bind(&TMainHandlers::ParserIncomingAttack);
+  P.OnOutgoingAttack = Bind(&TMainHandlers::ParserOutgoingAttack);
+  P.OnBountyPoints = Bind(&TMainHandlers::ParserPointsGained);
+  P.OnRealmPoints = Bind(&TMainHandlers::ParserPointsGained);
+  P.OnWield = Bind(&TMainHandlers::ParserWield);
+}
+
+void TMainHandlers::LoadSettings(const TIniFile& Ini) {
+  // A priority the system refuses (raising it needs privileges) stays as it was.
+  SetThreadPriority(Ini.ReadInteger("System", "TailThreadPriority", 0));
+  TradeskillProgression = Ini.ReadString("HuntAssist", "TradeskillProgression", "");
+  TradeskillTargetQuality = Ini.ReadInteger("HuntAssist", "TradeskillTargetQuality", 0);
+  TradeskillTargetSound = Ini.ReadString("HuntAssist", "TradeskillTargetSound", "");
+  TradeSkillProgressionIdx = 1;
+  StyleTimingFudge = Ini.ReadInteger("HuntAssist", "StyleTimingFudge", 1000);
+  MinStyleTimingFudge = Ini.ReadInteger("HuntAssist", "MinStyleTimingFudge", 1000);
+  const std::string Profile = Ini.ReadString("HuntAssist", "Profile", "Default");
+  StyleProfile->LoadProfile(Ini, Profile);
+  if (!StyleProfile->ProfileName.empty())
+    Log(StyleProfile->Describe());
+}
+
+void TMainHandlers::SaveSettings(TIniFile& Ini) {
+  if (!StyleProfile->Hunt.empty()) {
+    Ini.WriteInteger("HuntAssist", "StyleTimingFudge", StyleTimingFudge);
+    Ini.WriteInteger("HuntAssist", "MinStyleTimingFudge", MinStyleTimingFudge);
+  }
+  if (!TradeskillProgression.empty())
+    Ini.WriteString("HuntAssist", "TradeSkillProgression", TradeskillProgression);
+}
+
+void TMainHandlers::ResetHuntState() {
+  AttackState = 0;
+  NextStyle = 0;
+  LastDefense = 0;
+  TargetRollRange = 10;
+  DirectDamageReadyTick = 0;
+  CombatDamage = 0;
+}
+
+void TMainHandlers::SetAttackState(uint8_t State) {
+  Trace("Setting attack state to: " + std::to_string(State));
+  AttackState = State;
+}
+
+void TMainHandlers::ShowPage(int PageIndex) {
+  if (ParsingEntireFile || View.PageLocked())
+    return;
+  View.SelectPage(PageIndex);
+}
+
+// ---- Parsing modes ----
+
+void TMainHandlers::ParseEntireFile(const std::string& FileName) {
+  ParsingEntireFile = true;
+  AttackState = 0;
+  try {
+    Parser->OpenLog(FileName);
+    Parser->Reset();
+    const uint32_t Start = Clock.GetTickCount();
+    uint32_t LastShown = 0;
+    while (!Parser->AtEnd()) {
+      Parser->ParseNextLine();
+      const uint32_t Now = Clock.GetTickCount();
+      if (Now - LastShown > FilePosRefreshMs) {
+        View.FlushRefreshes();
+        View.SetFileLabel(TFileLabel::FilePos, FormatThousands(Parser->LogPosition()), true);
+        LastShown = Now;
+      }
+    }
+    View.FlushRefreshes();
+    View.SetFileLabel(TFileLabel::FilePos, FormatThousands(Parser->LogPosition()), false);
+    Log("Total time: " + std::to_string(Clock.GetTickCount() - Start));
+  } catch (...) {
+    ParsingEntireFile = false;
+    View.FlushRefreshes();
+    throw;
+  }
+  ParsingEntireFile = false;
+}
+
+void TMainHandlers::FollowLog(const std::string& FileName) {
+  // With no name and no file there is nothing to follow; say so rather than
+  // fail on the seek.
+  if (FileName.empty() && Parser->LogFileName.empty())
+    throw KelvoError("Filename is blank");
+  Parser->OpenLog(FileName);
+  View.SetFileLabel(TFileLabel::PollFileName, Parser->LogFileName, false);
+  Parser->SeekToEnd();
+}
+
+void TMainHandlers::StopFollowing() {
+  Parser->CloseLog();
+  for (TFileLabel L : {TFileLabel::PollFileName, TFileLabel::FullFileName, TFileLabel::FilePos,
+                       TFileLabel::FileSize})
+    View.SetFileLabel(L, "", false);
+}
+
+int TMainHandlers::CheckTimerTick() {
+  switch (Parser->CheckLogFile()) {
+  case TDAOCFileChatParser::TLogChange::Truncated:
+    Log("Chat log truncated, reading from its start");
+    break;
+  case TDAOCFileChatParser::TLogChange::Replaced:
+    Log("Chat log replaced, reading from its start");
+    break;
+  case TDAOCFileChatParser::TLogChange::None:
+    break;
+  }
+  while (!Parser->AtEnd())
+    Parser->ParseNextLine();
+  View.SetFileLabel(TFileLabel::FileSize, FormatThousands(Parser->LogSize()), false);
+  return AttackState == 4 || AttackState == 6 ? 100 : 1000;
+}
+
+// ---- Parser events ----
+
+void TMainHandlers::ParserZoneEnter(TDAOCChatParser& Sender) {
+  Log("(Region) You have entered " + Sender.Zone);
+}
+
+void TMainHandlers::ParserZoneLeave(TDAOCChatParser& Sender) {
+  if (Sender.ZoneKnown)
+    Log("(Region) You have left " + Sender.Zone);
+  else
+    Log("(Region) You have left a zone");
+}
+
+void TMainHandlers::ParserLocation(TDAOCChatParser& Sender) {
+  Log("Location: " + std::to_string(Sender.LocEast) + " East  " + std::to_string(Sender.LocSouth) +
+      " South");
+  if (ParsingEntireFile)
+    return;
+  ShowPage(MapPage);
+}
+
+void TMainHandlers::ParserLogOpened(TDAOCChatParser& Sender) {
+  Log("Session started: " + FormatSessionTime(Sender.LogDateTime()));
+  ResetHuntState();
+  RestartAt = 0;
+}
+
+void TMainHandlers::ParserLogClosed(TDAOCChatParser& Sender) {
+  Log("Session ended: " + FormatSessionTime(Sender.LogDateTime()));
+  SetAttackState(0);
+}
+
+void TMainHandlers::ParserTarget(TDAOCChatParser& Sender) {
+  if (ParsingEntireFile)
+    return;
+  Trace("Target: " + Sender.Target);
+  Sender.Enemies.SelectEnemy(Sender.Target);
+  ParserIncomingStats(Sender);
+  if (!View.OutStatsLocked())
+    View.UpdateOutAttackStats();
+  View.UpdateMobKillCount();
+}
+
+void TMainHandlers::ParserIncomingStats(TDAOCChatParser&) {
+  if (!View.InStatsLocked())
+    View.UpdateInAttackStats();
+  ShowPage(CombatPage);
+}
+
+void TMainHandlers::ParserExperience(TDAOCChatParser& Sender) {
+  View.UpdateMobKillCount();
+  View.UpdateExperience();
+  if (const TAttackStats* E = Sender.Enemies.Current; E && E->LastExperience > 0)
+    View.AddExperienceBar(E->LastExperience);
+}
+
+void TMainHandlers::ParserIncomingAttack(TDAOCChatParser&) {
+  Trace("In Attack");
+  View.UpdateInAttackDelay();
+}
+
+void TMainHandlers::ParserOutgoingAttack(TDAOCChatParser&) {
+  Trace("Out attack");
+  View.UpdateOutAttackDelay();
+  if (!View.OutStatsLocked())
+    View.UpdateOutAttackStats();
+}
+
+void TMainHandlers::ParserPointsGained(TDAOCChatParser&) {
+  View.UpdateExperience();
+}
+
+void TMainHandlers::ParserTradeskillTask(TDAOCChatParser&) {
+  View.ShowTradeskillTask();
+  ShowPage(TaskingPage);
+}
+
+void TMainHandlers::ParserCraftMade(TDAOCChatParser&, int32_t) {
+  View.ShowCraftOdds();
+  View.UpdateQualityGraph();
+  ShowPage(TaskingPage);
+}
+
+} // namespace kelvo

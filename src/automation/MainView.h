@@ -1,0 +1,47 @@
+#pragma once
+// What the main window's event handlers need of the window itself: page
+// jumps, the debug log and the page refreshes. TfrmMain implements it; tests
+// use a recording fake, so every handler runs without a display.
+#include <cstdint>
+#include <string>
+
+namespace kelvo {
+
+// The value labels of the File page.
+enum class TFileLabel { FullFileName, FilePos, PollFileName, FileSize };
+
+class TMainView {
+public:
+  virtual ~TMainView() = default;
+
+  // Page navigation: the page lock and the page shown.
+  virtual bool PageLocked() const = 0;
+  virtual void SelectPage(int PageIndex) = 0;
+  // One line (or one entry holding several lines) at the end of the debug log.
+  virtual void Log(const std::string& Text) = 0;
+
+  // Combat page: the two side locks and its refreshes. Each refresh reads the
+  // model when it runs.
+  virtual bool InStatsLocked() const = 0;
+  virtual bool OutStatsLocked() const = 0;
+  virtual void UpdateInAttackStats() = 0;
+  virtual void UpdateInAttackDelay() = 0;
+  virtual void UpdateOutAttackStats() = 0;
+  virtual void UpdateOutAttackDelay() = 0;
+  virtual void UpdateMobKillCount() = 0;
+  virtual void UpdateExperience() = 0;
+  virtual void AddExperienceBar(int32_t Value) = 0;
+
+  // Tasking page.
+  virtual void ShowTradeskillTask() = 0;
+  virtual void ShowCraftOdds() = 0;
+  virtual void UpdateQualityGraph() = 0;
+
+  // File page. PaintNow: the label is painted at once, while the window is
+  // not serviced (the parse-all loop).
+  virtual void SetFileLabel(TFileLabel Label, const std::string& Text, bool PaintNow) = 0;
+  // Refreshes held back during a parse-all are done now (see TfrmMain).
+  virtual void FlushRefreshes() = 0;
+};
+
+} // namespace kelvo

@@ -1,0 +1,117 @@
+#include "ui/DropsPage.h"
+
+#include "automation/MainHandlers.h"
+#include "common/NumberFormat.h"
+
+#include <QCheckBox>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <string>
+
+namespace kelvo {
+
+namespace {
+// "%-25s": padded with blanks to 25 characters, never cut.
+void AppendPadded(std::string& Line, const std::string& Text) {
+  Line += Text;
+  if (Text.size() < 25)
+    Line.append(25 - Text.size(), ' ');
+}
+} // namespace
+
+std::string DropLine(const TDropItem& Item) {
+  std::string Line;
+  AppendPadded(Line, Item.Name);
+  Line += ' ';
+  AppendPadded(Line, Item.Source);
+  Line += "   ";
+  Line.back() = YesNo(Item.IsMagic)[0];
+  Line += ' ';
+  Line += std::to_string(Item.Value);
+  return Line;
+}
+
+struct TDropsPage::TImpl {
+  TMainHandlers& Core;
+  QPushButton* btnDumpDrops = nullptr;
+  QCheckBox* chkOnlyMagic = nullptr;
+  QPushButton* btnResetDrops = nullptr;
+  QPlainTextEdit* memDrops = nullptr;
+};
+
+TDropsPage::TDropsPage(TMainHandlers& Core, QWidget* Parent)
+    : QWidget(Parent), FImpl(new TImpl{Core}) {
+  setObjectName(QStringLiteral("DropsPage"));
+  auto* Top = new QVBoxLayout(this);
+  auto* Row = new QHBoxLayout;
+  auto* Title = new QLabel(QStringLiteral("Item Drops"), this);
+  QFont TF = Title->font();
+  TF.setBold(true);
+  TF.setPixelSize(16);
+  Title->setFont(TF);
+  Row->addWidget(Title);
+  FImpl->btnDumpDrops = new QPushButton(QStringLiteral("DumpList"), this);
+  FImpl->btnDumpDrops->setObjectName(QStringLiteral("btnDumpDrops"));
+  FImpl->btnDumpDrops->setFixedSize(75, 25);
+  Row->addWidget(FImpl->btnDumpDrops);
+  FImpl->chkOnlyMagic = new QCheckBox(QStringLiteral("Only list magic items"), this);
+  FImpl->chkOnlyMagic->setObjectName(QStringLiteral("chkOnlyMagic"));
+  Row->addWidget(FImpl->chkOnlyMagic);
+  Row->addStretch(1);
+  FImpl->btnResetDrops = new QPushButton(QStringLiteral("Reset drop list"), this);
+  FImpl->btnResetDrops->setObjectName(QStringLiteral("btnResetDrops"));
+  FImpl->btnResetDrops->setFixedSize(103, 25);
+  Row->addWidget(FImpl->btnResetDrops);
+  Top->addLayout(Row);
+  FImpl->memDrops = new QPlainTextEdit(this);
+  FImpl->memDrops->setObjectName(QStringLiteral("memDrops"));
+  QFont Mono(QStringLiteral("Courier New"));
+  Mono.setStyleHint(QFont::TypeWriter);
+  if (!Mono.exactMatch())
+    Mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  Mono.setPixelSize(13);
+  FImpl->memDrops->setFont(Mono);
+  FImpl->memDrops->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  FImpl->memDrops->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  FImpl->memDrops->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  Top->addWidget(FImpl->memDrops, 0);
+
+  connect(FImpl->btnDumpDrops, &QPushButton::clicked, this, [this] { DumpDropList(); });
+  connect(FImpl->btnResetDrops, &QPushButton::clicked, this, [this] {
+    FImpl->Core.Parser->Drops.Clear();
+    DumpDropList();
+  });
+}
+
+TDropsPage::~TDropsPage() {
+  delete FImpl;
+}
+
+void TDropsPage::AnchorMemo() {
+  // Grows and shrinks with the page from now on.
+  if (auto* L = qobject_cast<QVBoxLayout*>(layout()))
+    L->setStretchFactor(FImpl->memDrops, 1);
+}
+
+void TDropsPage::DumpDropList() {
+  const TDropItemList& Drops = FImpl->Core.Parser->Drops;
+  const bool OnlyMagic = FImpl->chkOnlyMagic->isChecked();
+  QString Text;
+  for (int I = 0; I < Drops.Count(); ++I) {
+    const TDropItem& Item = *Drops.Items(I);
+    if (OnlyMagic && !Item.IsMagic)
+      continue;
+    const std::string Line = DropLine(Item);
+    if (!Text.isEmpty())
+      Text += QLatin1Char('\n');
+    Text += QString::fromLatin1(Line.data(), static_cast<qsizetype>(Line.size()));
+  }
+  FImpl->memDrops->setPlainText(Text);
+}
+
+} // namespace kelvo

@@ -1,0 +1,32 @@
+#pragma once
+// The drops page: the drop list written as fixed columns on request.
+#include <QWidget>
+
+#include <string>
+
+namespace kelvo {
+
+class TDropItem;
+class TMainHandlers;
+
+// One line of the list: name and source padded to 25 characters, the magic
+// flag right-aligned in three, and the value ("%-25s %-25s %3s %d").
+std::string DropLine(const TDropItem& Item);
+
+class TDropsPage final : public QWidget {
+  Q_OBJECT
+
+public:
+  TDropsPage(TMainHandlers& Core, QWidget* Parent = nullptr);
+  ~TDropsPage() override;
+
+  void DumpDropList();
+  // Anchors the memo to all four sides of the page (when the window is shown).
+  void AnchorMemo();
+
+private:
+  struct TImpl;
+  TImpl* FImpl;
+};
+
+} // namespace kelvo

@@ -1,0 +1,158 @@
+#include "ui/FilePage.h"
+
+#include "ui/Pictures.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kelvo {
+
+const char* const TFilePage::DefaultFileName = "//gamepc/d$/Mythic/Camelot/chat.log";
+
+namespace {
+
+QLabel* Grey(QWidget* Parent) {
+  auto* L = new QLabel(Parent);
+  QPalette P = L->palette();
+  P.setColor(QPalette::WindowText, Qt::gray);
+  L->setPalette(P);
+  L->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  return L;
+}
+
+QLabel* Bold(const QString& Text, QWidget* Parent) {
+  auto* L = new QLabel(Text, Parent);
+  QFont F = L->font();
+  F.setBold(true);
+  L->setFont(F);
+  return L;
+}
+
+QLabel* Wrapped(const QString& Text, QWidget* Parent) {
+  auto* L = new QLabel(Text, Parent);
+  L->setWordWrap(true);
+  return L;
+}
+
+QToolButton* BigButton(int Picture, QWidget* Parent) {
+  auto* B = new QToolButton(Parent);
+  B->setIcon(BigButtonPicture(Picture));
+  B->setIconSize(QSize(56, 56));
+  B->setFixedSize(64, 64);
+  return B;
+}
+
+// One mode group: the big button on the left, captions and values beside it.
+QGridLayout* Group(QToolButton* Button, const QString& Caption, const QString& Text) {
+  auto* G = new QGridLayout;
+  G->addWidget(Button, 0, 0, 4, 1, Qt::AlignTop);
+  G->addWidget(Bold(Caption, Button->parentWidget()), 0, 1, 1, 2);
+  G->addWidget(Wrapped(Text, Button->parentWidget()), 1, 1, 1, 2);
+  G->setColumnStretch(2, 1);
+  G->setHorizontalSpacing(8);
+  return G;
+}
+
+} // namespace
+
+TFilePage::TFilePage(QWidget* Parent) : QWidget(Parent) {
+  auto* Top = new QVBoxLayout(this);
+
+  auto* Head = new QHBoxLayout;
+  auto* Intro = new QVBoxLayout;
+  auto* Title = Bold(QStringLiteral("Welcome to Kelvo!"), this);
+  QFont TF = Title->font();
+  TF.setPixelSize(16);
+  Title->setFont(TF);
+  Intro->addWidget(Title);
+  Intro->addWidget(Wrapped(
+      QStringLiteral(
+          "Enter the path and file name of the Dark Age of Camelot chat.log file.  This file is by "
+          "default called chat.log and is in the \\Mythic\\Camelot\\ directory.  Once you have "
+          "entered the file location, select a parsing mode by clicking one of the buttons below."),
+      this));
+  Head->addLayout(Intro, 1);
+  imgKelvo = new QLabel(this);
+  imgKelvo->setPixmap(KelvoPicture());
+  imgKelvo->setFixedSize(115, 100);
+  Head->addWidget(imgKelvo, 0, Qt::AlignTop | Qt::AlignRight);
+  Top->addLayout(Head);
+
+  auto* FileRow = new QHBoxLayout;
+  cbxFileName = new QComboBox(this);
+  cbxFileName->setEditable(true);
+  cbxFileName->setInsertPolicy(QComboBox::NoInsert);
+  cbxFileName->setEditText(QString::fromLatin1(DefaultFileName));
+  FileRow->addWidget(cbxFileName, 1);
+  btnFileBrowse = new QPushButton(QStringLiteral("Browse for file"), this);
+  FileRow->addWidget(btnFileBrowse);
+  Top->addLayout(FileRow);
+
+  lblVersion = Grey(this);
+  lblVersion->setAlignment(Qt::AlignRight);
+  Top->addWidget(lblVersion);
+  auto* Rule = new QFrame(this);
+  Rule->setFrameShape(QFrame::HLine);
+  Rule->setFrameShadow(QFrame::Sunken);
+  Top->addWidget(Rule);
+
+  btnParseAll = BigButton(0, this);
+  auto* All = Group(btnParseAll, QStringLiteral("Parse entire chat log file"),
+                    QStringLiteral("Open the chat log and parse the entire file from start to finish."));
+  lblFullFileName = Grey(this);
+  lblFilePos = Grey(this);
+  All->addWidget(new QLabel(QStringLiteral("File name"), this), 2, 1);
+  All->addWidget(lblFullFileName, 2, 2);
+  All->addWidget(new QLabel(QStringLiteral("File position"), this), 3, 1);
+  All->addWidget(lblFilePos, 3, 2);
+  Top->addLayout(All);
+
+  btnTailFile = BigButton(1, this);
+  btnTailFile->setCheckable(true);
+  auto* Follow = Group(
+      btnTailFile, QStringLiteral("Watch the log file for changes"),
+      QStringLiteral("Use this mode to follow the log file as it is written by DAoC for "
+                     "up-to-the-second information.  This is best used from another computer to "
+                     "assist you as you play."));
+  lblPollFileName = Grey(this);
+  lblFileSize = Grey(this);
+  Follow->addWidget(new QLabel(QStringLiteral("File name"), this), 2, 1);
+  Follow->addWidget(lblPollFileName, 2, 2);
+  Follow->addWidget(new QLabel(QStringLiteral("File size"), this), 3, 1);
+  Follow->addWidget(lblFileSize, 3, 2);
+  Top->addLayout(Follow);
+
+  SpeedButton4 = BigButton(2, this);
+  auto* Sessions = Group(
+      SpeedButton4, QStringLiteral("Examine one log file session"),
+      QStringLiteral("Chat log sessions are started and stopped every time you enable and disable "
+                     "the log from inside of DAoC.  Select the session you want to examine from "
+                     "the list below and hit the button to the left. COMING SOON!"));
+  auto* SessionRow = new QHBoxLayout;
+  lstSessions = new QListWidget(this);
+  lstSessions->setMaximumHeight(60);
+  SessionRow->addWidget(lstSessions, 1);
+  btnRefreshSessionList = new QToolButton(this);
+  btnRefreshSessionList->setText(QStringLiteral("R"));
+  btnRefreshSessionList->setToolTip(QStringLiteral("Refresh session list"));
+  SessionRow->addWidget(btnRefreshSessionList, 0, Qt::AlignTop);
+  Sessions->addLayout(SessionRow, 2, 1, 2, 2);
+  Top->addLayout(Sessions);
+  // The session group has no behaviour yet: all of it is disabled.
+  for (QWidget* W : {static_cast<QWidget*>(SpeedButton4), static_cast<QWidget*>(lstSessions),
+                     static_cast<QWidget*>(btnRefreshSessionList)})
+    W->setEnabled(false);
+  for (int I = 0; I < Sessions->count(); ++I)
+    if (QWidget* W = Sessions->itemAt(I)->widget())
+      W->setEnabled(false);
+  Top->addStretch(1);
+}
+
+} // namespace kelvo

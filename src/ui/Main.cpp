@@ -1,0 +1,395 @@
+#include "ui/Main.h"
+
+#include "automation/Settings.h"
+#include "common/IniFile.h"
+#include "ui/CombatPage.h"
+#include "ui/DropsPage.h"
+#include "ui/ErrorDisplay.h"
+#include "ui/FilePage.h"
+#include "ui/MapPage.h"
+#include "ui/Pictures.h"
+#include "ui/TaskPage.h"
+
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cstdlib>
+#include <ctime>
+
+namespace kelvo {
+
+namespace {
+
+QString FromLatin1(const std::string& S) {
+  return QString::fromLatin1(S.data(), static_cast<qsizetype>(S.size()));
+}
+
+// File names are the system's bytes, not game text.
+std::string FileNameBytes(const QString& S) {
+  return QFile::encodeName(S).toStdString();
+}
+QString FileNameText(const std::string& S) {
+  return QFile::decodeName(QByteArray(S.data(), static_cast<qsizetype>(S.size())));
+}
+
+} // namespace
+
+TfrmMain::TfrmMain(TClock& Clock, std::string SettingsFile, QWidget* Parent)
+    : QMainWindow(Parent), FSettingsFile(std::move(SettingsFile)) {
+  setWindowTitle(QStringLiteral("Kelvo - DAoC Chat Log Parser"));
+  resize(557, 529);
+  // Seeded before anything may draw a random number (the hunt assist).
+  std::srand(static_cast<unsigned>(std::time(nullptr)));
+  FCore = std::make_unique<TMainHandlers>(*this, Clock);
+  CreateToolbar();
+  CreatePages();
+  tmrCheck = new QTimer(this);
+  tmrCheck->setInterval(1000);
+  connect(tmrCheck, &QTimer::timeout, this, [this] { tmrCheckTimer(); });
+  FormCreate();
+}
+
+TfrmMain::~TfrmMain() {
+  FormDestroy();
+}
+
+void TfrmMain::CreateToolbar() {
+  toolMain = new QToolBar(this);
+  toolMain->setMovable(false);
+  toolMain->setFloatable(false);
+  toolMain->setFixedHeight(28);
+  toolMain->setIconSize(QSize(16, 16));
+  toolMain->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  addToolBar(Qt::TopToolBarArea, toolMain);
+  FPageButtons = new QButtonGroup(this);
+  FPageButtons->setExclusive(true);
+  struct {
+    QToolButton** Button;
+    int Tag;
+    const char* Caption;
+    const char* Hint;
+    int Picture;
+  } const Buttons[] = {
+      {&btnFileSelect, pgFile, "File", "Jump to main chat log screen", 0},
+      {&btnCombatSelect, pgCombat, "Combat", "Jump to combat statistics page", 1},
+      {&btnTaskSelect, pgTasking, "Task", "Jump to task screen", 2},
+      {&btnMapSelect, pgMap, "Map", "Jump to map screen", 3},
+      {&btnDropsSelect, pgDrops, "Drops", "Jump to dropped items screen", 4},
+      {&btnDebugSelect, pgDebug, "Debug", "Jump to kelvo debug screen", 5},
+  };
+  for (const auto& B : Buttons) {
+    auto* Btn = new QToolButton(toolMain);
+    Btn->setObjectName(QStringLiteral("btn%1Select").arg(QString::fromLatin1(B.Caption)));
+    Btn->setText(QString::fromLatin1(B.Caption));
+    Btn->setToolTip(QString::fromLatin1(B.Hint));
+    Btn->setIcon(ToolbarPicture(B.Picture));
+    Btn->setCheckable(true);
+    Btn->setFixedSize(32, 24);
+    FPageButtons->addButton(Btn, B.Tag);
+    toolMain->addWidget(Btn);
+    *B.Button = Btn;
+  }
+  auto* Gap = new QWidget(toolMain);
+  Gap->setFixedWidth(8);
+  toolMain->addWidget(Gap);
+  btnLock = new QToolButton(toolMain);
+  btnLock->setText(QStringLiteral("Lock"));
+  btnLock->setToolTip(QStringLiteral("Lock current screen to prevent automatic screen jumps"));
+  btnLock->setIcon(ToolbarPicture(6));
+  btnLock->setCheckable(true);
+  btnLock->setFixedSize(32, 24);
+  toolMain->addWidget(btnLock);
+  connect(FPageButtons, &QButtonGroup::buttonClicked, this,
+          [this](QAbstractButton* B) { Guarded([&] { btnCombatSelectClick(B); }); });
+  connect(btnLock, &QToolButton::clicked, this, [this] { btnLockClick(); });
+}
+
+void TfrmMain::CreatePages() {
+  nbkMain = new QStackedWidget(this);
+  setCentralWidget(nbkMain);
+  CombatPage = new TCombatPage(*FCore, nbkMain);
+  TaskPage = new TTaskPage(*FCore, nbkMain);
+  MapPage = new TMapPage(nbkMain);
+  FilePage = new TFilePage(nbkMain);
+  DropsPage = new TDropsPage(*FCore, nbkMain);
+
+  auto* Debug = new QWidget(nbkMain);
+  auto* DebugLayout = new QVBoxLayout(Debug);
+  auto* Heading = new QLabel(QStringLiteral("KELVO Debug log"), Debug);
+  QFont HF = Heading->font();
+  HF.setBold(true);
+  Heading->setFont(HF);
+  DebugLayout->addWidget(Heading);
+  memLog = new QPlainTextEdit(Debug);
+  QFont Mono(QStringLiteral("Courier New"));
+  Mono.setStyleHint(QFont::TypeWriter);
+  if (!Mono.exactMatch())
+    Mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  memLog->setFont(Mono);
+  memLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  memLog->setLineWrapMode(QPlainTextEdit::NoWrap);
+  DebugLayout->addWidget(memLog, 1);
+
+  auto* Chat = new QWidget(nbkMain);
+  const char* Captions[] = {"AttackStats", "Tasking", "Map", "File", "Drops", "Debug", "Chat"};
+  QWidget* Pages[] = {CombatPage, TaskPage, MapPage, FilePage, DropsPage, Debug, Chat};
+  for (int I = 0; I < 7; ++I) {
+    Pages[I]->setWindowTitle(QString::fromLatin1(Captions[I]));
+    nbkMain->addWidget(Pages[I]);
+  }
+
+  connect(FilePage->btnFileBrowse, &QPushButton::clicked, this,
+          [this] { Guarded([this] { btnFileBrowseClick(); }); });
+  connect(FilePage->btnParseAll, &QToolButton::clicked, this,
+          [this] { Guarded([this] { btnParseAllClick(); }); });
+  connect(FilePage->btnTailFile, &QToolButton::clicked, this, [this] { btnTailFileClick(); });
+}
+
+// ---- Start and end ----
+
+void TfrmMain::FormCreate() {
+  // The parser, the style profile and the hunt state were made with FCore.
+  LoadSettings();
+  UpdateInAttackStats();
+  ShowPage(pgFile);
+  ShowVersion();
+  StopFollowing();
+}
+
+void TfrmMain::FormShow() {
+  CombatPage->AnchorChart();
+  DropsPage->AnchorMemo();
+}
+
+void TfrmMain::FormClose() {
+  Guarded([this] { SaveSettings(); });
+}
+
+void TfrmMain::FormDestroy() {
+  if (tmrCheck)
+    tmrCheck->stop();
+  FCore.reset();
+}
+
+void TfrmMain::showEvent(QShowEvent* Event) {
+  QMainWindow::showEvent(Event);
+  static bool Centred = false;
+  if (!Centred) {
+    Centred = true;
+    if (const QScreen* S = screen())
+      move(S->availableGeometry().center() - rect().center());
+  }
+  FormShow();
+}
+
+void TfrmMain::closeEvent(QCloseEvent* Event) {
+  FormClose(); // a failed write is shown, and the window still closes
+  tmrCheck->stop();
+  Event->accept();
+}
+
+// ---- Navigation and the debug log ----
+
+void TfrmMain::btnCombatSelectClick(QAbstractButton* Sender) {
+  btnLock->setChecked(false);
+  ShowPage(FPageButtons->id(Sender));
+}
+
+int TfrmMain::CurrentPage() const {
+  return nbkMain->currentIndex();
+}
+
+bool TfrmMain::PageLocked() const {
+  return btnLock->isChecked();
+}
+
+void TfrmMain::SelectPage(int PageIndex) {
+  nbkMain->setCurrentIndex(PageIndex);
+  if (QAbstractButton* B = FPageButtons->button(PageIndex))
+    B->setChecked(true);
+}
+
+void TfrmMain::Log(const std::string& Text) {
+  QString Line = FromLatin1(Text);
+  Line.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  memLog->appendPlainText(Line);
+}
+
+std::string TfrmMain::GetVersionText() {
+  uint32_t Flags = 0;
+#ifndef NDEBUG
+  Flags |= VersionFlagDebug;
+#endif
+  return FormatVersionText(KELVO_VERSION, Flags);
+}
+
+void TfrmMain::ShowVersion() {
+  FilePage->lblVersion->setText(QStringLiteral("Version ") + FromLatin1(GetVersionText()));
+}
+
+// ---- Settings ----
+
+void TfrmMain::LoadSettings() {
+  QComboBox* Cbx = FilePage->cbxFileName;
+  const QString Text = Cbx->currentText();
+  Cbx->clear();
+  const TIniFile Ini(FSettingsFile);
+  const std::vector<std::string> Recent = ReadRecentFiles(Ini);
+  for (const std::string& Name : Recent)
+    Cbx->addItem(FileNameText(Name));
+  Cbx->setEditText(Recent.empty() ? Text : FileNameText(Recent.front()));
+  FCore->LoadSettings(Ini);
+}
+
+void TfrmMain::SaveSettings() {
+  TIniFile Ini(FSettingsFile);
+  std::vector<std::string> Recent;
+  const QComboBox* Cbx = FilePage->cbxFileName;
+  for (int I = 0; I < Cbx->count(); ++I)
+    Recent.push_back(FileNameBytes(Cbx->itemText(I)));
+  WriteRecentFiles(Ini, Recent);
+  FCore->SaveSettings(Ini);
+}
+
+void TfrmMain::AddToRecentFiles(const std::string& Name) {
+  QComboBox* Cbx = FilePage->cbxFileName;
+  const QString Text = Cbx->currentText();
+  std::vector<std::string> Recent;
+  for (int I = 0; I < Cbx->count(); ++I)
+    Recent.push_back(FileNameBytes(Cbx->itemText(I)));
+  kelvo::AddToRecentFiles(Recent, Name);
+  Cbx->clear();
+  for (const std::string& R : Recent)
+    Cbx->addItem(FileNameText(R));
+  Cbx->setEditText(Text);
+}
+
+// ---- Parsing modes ----
+
+void TfrmMain::btnFileBrowseClick() {
+  QFileDialog Dialog(this, QStringLiteral("Select CHAT.LOG file"));
+  Dialog.setNameFilters({QStringLiteral("Chat log files (*.log)"), QStringLiteral("All files (*)")});
+  Dialog.setDefaultSuffix(QStringLiteral("log"));
+  Dialog.setFileMode(QFileDialog::ExistingFile);
+  Dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  Dialog.setOption(QFileDialog::ReadOnly, false);
+  if (Dialog.exec() == QDialog::Accepted && !Dialog.selectedFiles().isEmpty())
+    FilePage->cbxFileName->setEditText(Dialog.selectedFiles().front());
+}
+
+void TfrmMain::btnParseAllClick() {
+  FilePage->btnTailFile->setChecked(false); // state only: a running timer keeps running
+  const std::string Name = FileNameBytes(FilePage->cbxFileName->currentText());
+  AddToRecentFiles(Name);
+  SetFileLabel(TFileLabel::FullFileName, Name, true);
+  FCore->ParseEntireFile(Name);
+}
+
+void TfrmMain::btnTailFileClick() {
+  if (!FilePage->btnTailFile->isChecked()) {
+    tmrCheck->stop();
+    Guarded([this] { StopFollowing(); });
+    return;
+  }
+  const std::string Name = FileNameBytes(FilePage->cbxFileName->currentText());
+  const bool NothingToFollow = Name.empty() && Parser().LogFileName.empty();
+  const bool Started = Guarded([&] {
+    AddToRecentFiles(Name);
+    FCore->FollowLog(Name);
+    tmrCheck->start();
+  });
+  // With nothing to follow the button goes back up; after any other failure
+  // it stays down with the timer off, and up-down again retries.
+  if (!Started && NothingToFollow)
+    FilePage->btnTailFile->setChecked(false);
+}
+
+void TfrmMain::tmrCheckTimer() {
+  Guarded([this] {
+    tmrCheck->stop();
+    const int Interval = FCore->CheckTimerTick();
+    tmrCheck->setInterval(Interval);
+    tmrCheck->start();
+  });
+}
+
+// ---- TMainView ----
+
+bool TfrmMain::InStatsLocked() const {
+  return CombatPage->InStatsLocked();
+}
+bool TfrmMain::OutStatsLocked() const {
+  return CombatPage->OutStatsLocked();
+}
+void TfrmMain::UpdateInAttackStats() {
+  CombatPage->UpdateInAttackStats();
+}
+void TfrmMain::UpdateInAttackDelay() {
+  CombatPage->UpdateInAttackDelay();
+}
+void TfrmMain::UpdateOutAttackStats() {
+  CombatPage->UpdateOutAttackStats();
+}
+void TfrmMain::UpdateOutAttackDelay() {
+  CombatPage->UpdateOutAttackDelay();
+}
+void TfrmMain::UpdateMobKillCount() {
+  CombatPage->UpdateMobKillCount();
+}
+void TfrmMain::UpdateExperience() {
+  CombatPage->UpdateExperience();
+}
+void TfrmMain::AddExperienceBar(int32_t Value) {
+  CombatPage->AddExperienceBar(Value);
+}
+void TfrmMain::ShowTradeskillTask() {
+  TaskPage->ShowTradeskillTask();
+}
+void TfrmMain::ShowCraftOdds() {
+  TaskPage->ShowCraftOdds();
+}
+void TfrmMain::UpdateQualityGraph() {
+  TaskPage->UpdateQualityGraph();
+}
+
+void TfrmMain::SetFileLabel(TFileLabel Label, const std::string& Text, bool PaintNow) {
+  QLabel* L = nullptr;
+  switch (Label) {
+  case TFileLabel::FullFileName:
+    L = FilePage->lblFullFileName;
+    break;
+  case TFileLabel::FilePos:
+    L = FilePage->lblFilePos;
+    break;
+  case TFileLabel::PollFileName:
+    L = FilePage->lblPollFileName;
+    break;
+  case TFileLabel::FileSize:
+    L = FilePage->lblFileSize;
+    break;
+  }
+  L->setText(FileNameText(Text));
+  if (PaintNow)
+    L->repaint();
+}
+
+void TfrmMain::FlushRefreshes() {
+  CombatPage->FlushRefreshes();
+  TaskPage->FlushRefreshes();
+}
+
+} // namespace kelvo

@@ -1,0 +1,202 @@
+#include "UiFixture.h"
+
+#include "ui/FilePage.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gmock/gmock.h>
+
+namespace kelvo::test {
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+std::string Text(const QLabel* L) {
+  return L->text().toStdString();
+}
+
+TEST_F(TWindowTest, StartsOnTheFilePageWithNothingOpen) {
+  TfrmMain& W = Create();
+  EXPECT_EQ(W.windowTitle().toStdString(), "Kelvo - DAoC Chat Log Parser");
+  EXPECT_EQ(W.CurrentPage(), TfrmMain::pgFile);
+  EXPECT_TRUE(W.btnFileSelect->isChecked());
+  EXPECT_FALSE(W.btnLock->isChecked());
+  EXPECT_FALSE(W.tmrCheck->isActive());
+  EXPECT_EQ(W.nbkMain->count(), 7);
+  EXPECT_EQ(W.nbkMain->widget(0)->windowTitle().toStdString(), "AttackStats");
+  EXPECT_EQ(Text(W.FilePage->lblVersion), "Version " + TfrmMain::GetVersionText());
+  for (const QLabel* L : {W.FilePage->lblFullFileName, W.FilePage->lblFilePos,
+                          W.FilePage->lblPollFileName, W.FilePage->lblFileSize})
+    EXPECT_EQ(Text(L), "");
+  EXPECT_EQ(W.FilePage->cbxFileName->currentText().toStdString(), TFilePage::DefaultFileName);
+  // No settings file: the profile "Default" is described in the debug log.
+  EXPECT_THAT(LogLines(), Contains("Style Profile: Default"));
+  EXPECT_TRUE(Errors.empty());
+}
+
+TEST_F(TWindowTest, PageButtonsReleaseTheLockAndTheLockStopsJumps) {
+  TfrmMain& W = Create();
+  W.btnLock->click();
+  ASSERT_TRUE(W.btnLock->isChecked());
+  W.ShowPage(TfrmMain::pgMap);
+  EXPECT_EQ(W.CurrentPage(), TfrmMain::pgFile);
+  EXPECT_FALSE(W.btnMapSelect->isChecked());
+  W.btnDebugSelect->click();
+  EXPECT_FALSE(W.btnLock->isChecked());
+  EXPECT_EQ(W.CurrentPage(), TfrmMain::pgDebug);
+  EXPECT_TRUE(W.btnDebugSelect->isChecked());
+  EXPECT_FALSE(W.btnFileSelect->isChecked());
+  // The Chat page has no button: the one down stays down.
+  W.ShowPage(TfrmMain::pgChat);
+  EXPECT_EQ(W.CurrentPage(), TfrmMain::pgChat);
+  EXPECT_TRUE(W.btnDebugSelect->isChecked());
+}
+
+TEST_F(TWindowTest, RegionLocationAndSessionLinesAreLogged) {
+  TfrmMain& W = Create();
+  const std::string Log = WriteLog(
+      "chat.log", {"*** Chat Log Opened: Sun Jan 15 19:02:11 2006", "[19:02:12] (Region) You have left Camelot Hills.",
+                   "[19:02:13] (Region) You have left Camelot Hills.",
+                   "[19:02:14] (Region) You have entered Camelot Hills.",
+                   "[19:02:15]  In Camelot Hills: loc=512,768,1 heading=100"});
+  W.FilePage->cbxFileName->setEditText(QString::fromStdString(Log));
+  W.FilePage->btnParseAll->click();
+  const auto Lines = LogLines();
+  EXPECT_THAT(Lines, Contains(StartsWith("Session started: 15 ")));
+  EXPECT_THAT(Lines, Contains("(Region) You have left a zone"));
+  EXPECT_THAT(Lines, Contains("(Region) You have left "));
+  EXPECT_THAT(Lines, Contains("(Region) You have entered Camelot Hills"));
+  EXPECT_THAT(Lines, Contains("Location: 512 East  768 South"));
+  // During the parse no page jumps.
+  EXPECT_EQ(W.CurrentPage(), TfrmMain::pgFile);
+  EXPECT_TRUE(Errors.empty()) << Errors.front();
+}
+
+TEST_F(TWindowTest, ParseAllOfAnEmptyFile) {
+  TfrmMain& W = Create();
+  const std::string Log = WriteLog("empty.log", {});
+  W.FilePage->cbxFileName->setEditText(QString::fromStdString(Log));
+  W.FilePage->btnParseAll->click();
+  EXPECT_EQ(Text(W.FilePage->lblFilePos), "0");
+  EXPECT_EQ(Text(W.FilePage->lblFullFileName), Log);
+  EXPECT_THAT(LogLines().back(), StartsWith("Total time: "));
+  EXPECT_FALSE(W.Core().ParsingEntireFile);
+  EXPECT_EQ(W.FilePage->cbxFileName->itemText(0).toStdString(), Log);
+}
+
+TEST_F(TWindowTest, ParseAllOfAMissingFileShowsTheErrorAndEndsTheParse) {
+  TfrmMain& W = Create();
+  W.FilePage->cbxFileName->setEditText(QString::fromStdString(Dir / "nothing.log"));
+  W.FilePage->btnParseAll->click();
+  ASSERT_EQ(Errors.size(), 1u);
+  EXPECT_THAT(Errors[0], HasSubstr("nothing.log"));
+  EXPECT_FALSE(W.Core().ParsingEntireFile);
+}
+
+TEST_F(TWindowTest, FollowWithoutAFileNameSaysSoAndStaysIdle) {
+  TfrmMain& W = Create();
+  W.FilePage->cbxFileName->setEditText(QString());
+  W.FilePage->btnTailFile->click();
+  EXPECT_THAT(Errors, ElementsAre("Filename is blank"));
+  EXPECT_FALSE(W.tmrCheck->isActive());
+  EXPECT_FALSE(W.FilePage->btnTailFile->isChecked());
+}
+
+TEST_F(TWindowTest, FollowReadsOnlyNewLinesAndSurvivesTruncation) {
+  TfrmMain& W = Create();
+  const std::string Log =
+      WriteLog("chat.log", {"[10:00:00] (Region) You have entered Old Zone."});
+  W.FilePage->cbxFileName->setEditText(QString::fromStdString(Log));
+  W.FilePage->btnTailFile->click();
+  ASSERT_TRUE(W.tmrCheck->isActive());
+  EXPECT_EQ(Text(W.FilePage->lblPollFileName), Log);
+  AppendFile(Log, "[10:00:01] (Region) You have entered Camelot Hills.\r\n");
+  W.tmrCheckTimer();
+  EXPECT_THAT(LogLines(), Contains("(Region) You have entered Camelot Hills"));
+  EXPECT_THAT(LogLines(), ::testing::Not(Contains("(Region) You have entered Old Zone")));
+  EXPECT_EQ(Text(W.FilePage->lblFileSize), std::to_string(ReadFile(Log).size()));
+  EXPECT_TRUE(W.tmrCheck->isActive());
+  EXPECT_EQ(W.tmrCheck->interval(), 1000);
+
+  WriteFile(Log, "[10:00:02] (Region) You have entered Lyonesse.\r\n");
+  W.tmrCheckTimer();
+  const auto Lines = LogLines();
+  EXPECT_THAT(Lines, Contains("Chat log truncated, reading from its start"));
+  EXPECT_EQ(Lines.back(), "(Region) You have entered Lyonesse");
+  EXPECT_TRUE(W.tmrCheck->isActive());
+  EXPECT_TRUE(Errors.empty());
+
+  // Up again: the timer stops and the labels empty.
+  W.FilePage->btnTailFile->click();
+  EXPECT_FALSE(W.tmrCheck->isActive());
+  EXPECT_EQ(Text(W.FilePage->lblPollFileName), "");
+}
+
+TEST_F(TWindowTest, AnErrorInATickLeavesTheTimerStopped) {
+  TfrmMain& W = Create();
+  const std::string Log = WriteLog("chat.log", {});
+  W.FilePage->cbxFileName->setEditText(QString::fromStdString(Log));
+  W.FilePage->btnTailFile->click();
+  AppendFile(Log, "[25:00:00] You sit down.\r\n");
+  W.tmrCheckTimer();
+  EXPECT_THAT(Errors, ElementsAre("Invalid argument to time encode"));
+  EXPECT_FALSE(W.tmrCheck->isActive());
+  EXPECT_TRUE(W.FilePage->btnTailFile->isChecked());
+  // Up and down again resumes from the end of the file.
+  W.FilePage->btnTailFile->click();
+  W.FilePage->btnTailFile->click();
+  EXPECT_TRUE(W.tmrCheck->isActive());
+  AppendFile(Log, "[10:00:02] (Region) You have entered Lyonesse.\r\n");
+  W.tmrCheckTimer();
+  EXPECT_EQ(LogLines().back(), "(Region) You have entered Lyonesse");
+  EXPECT_EQ(Errors.size(), 1u);
+}
+
+TEST_F(TWindowTest, RecentFilesAndSettingsRoundTrip) {
+  TfrmMain& W = Create("[FileName]\nMRUCount=3\nMRU0=/a.log\nMRU2=/c.log\n"
+                       "[HuntAssist]\nStyleTimingFudge=0x3E8\nTradeskillProgression=keep me\n"
+                       "[Hunt_Default]\nHunt=wolf\n");
+  QComboBox* Cbx = W.FilePage->cbxFileName;
+  ASSERT_EQ(Cbx->count(), 3);
+  EXPECT_EQ(Cbx->itemText(1).toStdString(), "");
+  EXPECT_EQ(Cbx->currentText().toStdString(), "/a.log");
+  EXPECT_EQ(W.Core().StyleTimingFudge, 1000);
+  Cbx->setEditText(QStringLiteral("typed"));
+  W.AddToRecentFiles("/C.LOG");
+  EXPECT_EQ(Cbx->currentText().toStdString(), "typed");
+  ASSERT_EQ(Cbx->count(), 3);
+  EXPECT_EQ(Cbx->itemText(0).toStdString(), "/C.LOG");
+  W.Core().StyleTimingFudge = 1200;
+  W.close();
+  Main.reset();
+  const std::string Saved = ReadFile(SettingsFile());
+  EXPECT_THAT(Saved, HasSubstr("MRUCount=3"));
+  EXPECT_THAT(Saved, HasSubstr("MRU0=/C.LOG"));
+  EXPECT_THAT(Saved, HasSubstr("StyleTimingFudge=1200"));
+  EXPECT_THAT(Saved, HasSubstr("TradeskillProgression=keep me"));
+  TfrmMain& Again = Create();
+  EXPECT_EQ(Again.FilePage->cbxFileName->currentText().toStdString(), "/C.LOG");
+  EXPECT_EQ(Again.Core().StyleTimingFudge, 1200);
+}
+
+TEST_F(TWindowTest, AFailedSettingsWriteIsShownAndTheWindowStillCloses) {
+  TfrmMain& W = Create();
+  std::filesystem::create_directory(SettingsFile()); // a folder where the file should be
+  W.show();
+  W.close();
+  EXPECT_FALSE(W.isVisible());
+  ASSERT_EQ(Errors.size(), 1u);
+  EXPECT_THAT(Errors[0], StartsWith("Unable to write to " + SettingsFile()));
+}
+
+} // namespace
+} // namespace kelvo::test

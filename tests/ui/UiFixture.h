@@ -1,0 +1,62 @@
+#pragma once
+// A main window on a fake clock, inside a scratch working folder (the item
+// value file and the maps are read relative to it), with errors recorded
+// instead of shown in message boxes.
+#include "TestUtil.h"
+#include "platform/fake/FakeClock.h"
+#include "ui/ErrorDisplay.h"
+#include "ui/Main.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace kelvo::test {
+
+class TWindowTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    OldDir = std::filesystem::current_path();
+    std::filesystem::current_path(Dir.Path());
+    SetErrorDisplay([this](const std::string& Text) { Errors.push_back(Text); });
+  }
+  void TearDown() override {
+    Main.reset();
+    SetErrorDisplay({});
+    std::filesystem::current_path(OldDir);
+  }
+
+  // Creates the window, reading the settings file Settings (in the scratch
+  // folder) when given its contents.
+  TfrmMain& Create(const std::string& Settings = "") {
+    if (!Settings.empty())
+      WriteFile(SettingsFile(), Settings);
+    Main = std::make_unique<TfrmMain>(Clock, SettingsFile());
+    return *Main;
+  }
+  std::string SettingsFile() const { return Dir / "kelvo.ini"; }
+  // The debug log's lines.
+  std::vector<std::string> LogLines() const;
+  // A chat log in the scratch folder, CR LF line ends added.
+  std::string WriteLog(const std::string& Name, const std::vector<std::string>& Lines) {
+    std::string Data;
+    for (const auto& L : Lines)
+      Data += L + "\r\n";
+    WriteFile(Dir / Name, Data);
+    return Dir / Name;
+  }
+
+  TTempDir Dir;
+  std::filesystem::path OldDir;
+  TFakeClock Clock;
+  std::vector<std::string> Errors;
+  std::unique_ptr<TfrmMain> Main;
+};
+
+} // namespace kelvo::test
