@@ -6,6 +6,8 @@ packages=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev
+  qt6-base-dev qt6-charts-dev
+  xvfb xauth fonts-dejavu-core
 )
 
 missing=()

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs Kelvo on the bundled sample log.
+# Installs what is missing, builds, and starts Kelvo on the bundled sample
+# log; without a display it prints the headless report (kelvo-stats) instead.
 # The sample data is copied to a scratch folder first, because parsing writes
 # item values learnt from merchant sales back to Items.ini.
 set -euo pipefail
@@ -13,4 +14,8 @@ run_dir=build/sample-run
 rm -rf "$run_dir"
 cp -r data "$run_dir"
 cd "$run_dir"
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  exec ../release/kelvo "$@" chat.log
+fi
+echo "No display: the headless report of the sample log follows." >&2
 exec ../release/tools/kelvo-stats "$@" chat.log

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Takes a picture of every page after parsing the sample log, under a
+# virtual X server, into docs/screenshots/ (or the folder given).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=$(realpath -m "${1:-docs/screenshots}")
+scripts/install-deps.sh
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build/release -j "$(nproc 2>/dev/null || echo 2)"
+
+run_dir=build/screenshot-run
+rm -rf "$run_dir"
+cp -r data "$run_dir"
+cd "$run_dir"
+xvfb-run -a -s "-screen 0 800x600x24" ../release/kelvo --screenshots "$out" chat.log
+ls "$out"
