@@ -1,0 +1,265 @@
+#include "automation/MainHandlers.h"
+
+#include "TestUtil.h"
+#include "common/IniFile.h"
+#include "common/KelvoError.h"
+#include "platform/fake/FakeClock.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace kelvo {
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::StartsWith;
+using test::AppendFile;
+using test::ReadFile;
+using test::TTempDir;
+using test::WriteFile;
+
+// Records every call the handlers make of the window, in order.
+class TRecordingView final : public TMainView {
+public:
+  std::vector<std::string> Calls;
+  bool Locked = false, InLocked = false, OutLocked = false;
+
+  bool PageLocked() const override { return Locked; }
+  void SelectPage(int I) override { Calls.push_back("SelectPage " + std::to_string(I)); }
+  void Log(const std::string& Text) override { Calls.push_back("Log " + Text); }
+  bool InStatsLocked() const override { return InLocked; }
+  bool OutStatsLocked() const override { return OutLocked; }
+  void UpdateInAttackStats() override { Calls.push_back("UpdateInAttackStats"); }
+  void UpdateInAttackDelay() override { Calls.push_back("UpdateInAttackDelay"); }
+  void UpdateOutAttackStats() override { Calls.push_back("UpdateOutAttackStats"); }
+  void UpdateOutAttackDelay() override { Calls.push_back("UpdateOutAttackDelay"); }
+  void UpdateMobKillCount() override { Calls.push_back("UpdateMobKillCount"); }
+  void UpdateExperience() override { Calls.push_back("UpdateExperience"); }
+  void AddExperienceBar(int32_t V) override { Calls.push_back("AddExperienceBar " + std::to_string(V)); }
+  void ShowTradeskillTask() override { Calls.push_back("ShowTradeskillTask"); }
+  void ShowCraftOdds() override { Calls.push_back("ShowCraftOdds"); }
+  void UpdateQualityGraph() override { Calls.push_back("UpdateQualityGraph"); }
+  void SetFileLabel(TFileLabel L, const std::string& Text, bool PaintNow) override {
+    Calls.push_back("SetFileLabel " + std::to_string(static_cast<int>(L)) + " " + Text +
+                    (PaintNow ? " painted" : ""));
+  }
+  void FlushRefreshes() override { Calls.push_back("FlushRefreshes"); }
+
+  std::vector<std::string> Take() { return std::exchange(Calls, {}); }
+};
+
+// A clock that moves on by Step milliseconds each time it is read.
+class TSteppingClock final : public TClock {
+public:
+  uint32_t Tick = 1000, Step = 0;
+  uint32_t GetTickCount() override { return Tick += Step; }
+  double Now() override { return 0; }
+  void Sleep(uint32_t Ms) override { Tick += Ms; }
+};
+
+struct THandlersFixture {
+  TRecordingView View;
+  TSteppingClock Clock;
+  TMainHandlers H{View, Clock};
+  void Parse(const std::vector<std::string>& Lines) {
+    for (const auto& L : Lines)
+      H.Parser->ParseLine(L);
+  }
+};
+
+TEST(MainHandlers, CombatRefreshesHonourTheLocksAndTheWholeFileParse) {
+  THandlersFixture F;
+  F.Parse({"[12:00:00] The goblin attacks you and you block the blow!"});
+  EXPECT_THAT(F.View.Take(),
+              ElementsAre("UpdateInAttackDelay", "UpdateInAttackStats", "SelectPage 0"));
+  F.View.InLocked = true;
+  F.View.Locked = true;
+  F.Parse({"[12:00:01] The goblin attacks you and you block the blow!"});
+  EXPECT_THAT(F.View.Take(), ElementsAre("UpdateInAttackDelay"));
+  F.View.InLocked = false;
+  F.View.Locked = false;
+  F.H.ParsingEntireFile = true;
+  F.Parse({"[12:00:02] The goblin attacks you and you block the blow!"});
+  EXPECT_THAT(F.View.Take(), ElementsAre("UpdateInAttackDelay", "UpdateInAttackStats"));
+}
+
+TEST(MainHandlers, TargetMakesTheEnemyCurrentOnlyOutsideAWholeFileParse) {
+  THandlersFixture F;
+  F.H.ParsingEntireFile = true;
+  F.Parse({"[12:00:00] You examine the grey wolf.  It is aggressive towards you."});
+  EXPECT_THAT(F.View.Take(), IsEmpty());
+  F.H.ParsingEntireFile = false;
+  F.H.Parser->Enemies.Clear();
+  F.View.OutLocked = true;
+  F.Parse({"[12:00:01] You examine the grey wolf.  It is aggressive towards you."});
+  ASSERT_NE(F.H.Parser->Enemies.Current, nullptr);
+  EXPECT_EQ(F.H.Parser->Enemies.Current->Name, F.H.Parser->Target);
+  EXPECT_THAT(F.View.Take(),
+              ElementsAre("UpdateInAttackStats", "SelectPage 0", "UpdateMobKillCount"));
+}
+
+TEST(MainHandlers, ExperienceAddsABarOnlyForACurrentEnemy) {
+  THandlersFixture F;
+  F.Parse({"[12:00:00] You get 120 experience points."});
+  EXPECT_THAT(F.View.Take(), ElementsAre("UpdateMobKillCount", "UpdateExperience"));
+  F.H.Parser->Enemies.SelectEnemy("goblin");
+  F.Parse({"[12:00:01] You get 120 experience points.", "[12:00:02] You get 80 experience points."});
+  EXPECT_THAT(F.View.Take(), ElementsAre("UpdateMobKillCount", "UpdateExperience",
+                                         "AddExperienceBar 120", "UpdateMobKillCount",
+                                         "UpdateExperience", "AddExperienceBar 80"));
+}
+
+TEST(MainHandlers, SessionLinesAreLoggedAndResetTheHunt) {
+  std::setlocale(LC_TIME, "C");
+  THandlersFixture F;
+  F.H.AttackState = 5;
+  F.H.RestartAt = 3;
+  F.Parse({"*** Chat Log Opened: Sun Jan 15 19:02:11 2006"});
+  EXPECT_THAT(F.View.Take(), ElementsAre("Log Session started: 15 Jan @ 19:02"));
+  EXPECT_EQ(F.H.AttackState, 0);
+  EXPECT_EQ(F.H.TargetRollRange, 10);
+  EXPECT_EQ(F.H.RestartAt, 0);
+  F.H.AttackState = 6;
+  F.Parse({"*** Chat Log Closed: Mon Jan 16 00:14:03 2006"});
+  EXPECT_THAT(F.View.Take(), ElementsAre("Log Session ended: 16 Jan @ 00:14"));
+  EXPECT_EQ(F.H.AttackState, 0);
+}
+
+TEST(MainHandlers, VersionText) {
+  struct {
+    const char* Version;
+    uint32_t Flags;
+    const char* Want;
+  } Cases[] = {
+      {"1.0.11.0", 0, "1.0.11"},
+      {"0.1.0", 0, "0.1.0"},
+      {"1.0.11.7", VersionFlagDebug | VersionFlagPatched, "1.0.11 [Debug] [Patched]"},
+      {"2.3.4", 0x3F,
+       "2.3.4 [Debug] [PreRelease] [Patched] [Private Build] [Info Inferred] [Special Build]"},
+      {"", 0, ""},
+      {"1.2", 0, ""},
+      {"1.2.x", 0, ""},
+      {"1.2.3.4.5", 0, ""},
+      {"1.70000.3", 0, ""},
+  };
+  for (const auto& C : Cases)
+    EXPECT_EQ(FormatVersionText(C.Version, C.Flags), C.Want) << C.Version;
+}
+
+class TParseModes : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Old = std::filesystem::current_path();
+    std::filesystem::current_path(Dir.Path()); // Items.ini is written here
+  }
+  void TearDown() override { std::filesystem::current_path(Old); }
+  TTempDir Dir;
+  std::filesystem::path Old;
+  THandlersFixture F;
+};
+
+TEST_F(TParseModes, ParseAllShowsThePositionAtMostTwiceASecond) {
+  const std::string Log = Dir / "chat.log";
+  std::string Data;
+  for (int I = 0; I < 10; ++I)
+    Data += "[12:00:0" + std::to_string(I) + "] You sit down.\r\n";
+  WriteFile(Log, Data);
+  F.Clock.Step = 200; // each line takes 200 ms on this clock
+  F.H.ParseEntireFile(Log);
+  std::vector<std::string> Painted;
+  for (const auto& C : F.View.Calls)
+    if (C.ends_with(" painted"))
+      Painted.push_back(C);
+  // After the first line, then whenever more than 500 ms have passed.
+  // After lines 1, 4, 7 and 10 (the clock is read once before the loop);
+  // the position is the file's, which the reader takes in whole blocks.
+  EXPECT_THAT(Painted, ElementsAre("SetFileLabel 1 260 painted", "SetFileLabel 1 260 painted",
+                                   "SetFileLabel 1 260 painted", "SetFileLabel 1 260 painted"));
+  EXPECT_EQ(F.View.Calls[F.View.Calls.size() - 3], "FlushRefreshes");
+  EXPECT_EQ(F.View.Calls[F.View.Calls.size() - 2], "SetFileLabel 1 260");
+  EXPECT_THAT(F.View.Calls.back(), StartsWith("Log Total time: "));
+  EXPECT_FALSE(F.H.ParsingEntireFile);
+}
+
+TEST_F(TParseModes, ParseAllTwiceGivesTheSameStatistics) {
+  const std::string Log = Dir / "chat.log";
+  WriteFile(Log, "[12:00:00] The goblin attacks you and you block the blow!\r\n"
+                 "[12:00:01] The orc attacks you and you block the blow!\r\n");
+  F.H.ParseEntireFile(Log);
+  F.H.ParseEntireFile(Log);
+  ASSERT_EQ(F.H.Parser->Enemies.Count(), 2);
+  EXPECT_EQ(F.H.Parser->Enemies.Items(0)->Blocks, 1);
+  EXPECT_EQ(F.H.Parser->Enemies.Items(1)->Blocks, 1);
+}
+
+TEST_F(TParseModes, AFailedParseEndsTheWholeFileMode) {
+  const std::string Log = Dir / "chat.log";
+  WriteFile(Log, "[12:00:00] You sit down.\r\n[99:00:00] You sit down.\r\n");
+  EXPECT_THROW(F.H.ParseEntireFile(Log), KelvoError);
+  EXPECT_FALSE(F.H.ParsingEntireFile);
+  EXPECT_EQ(F.View.Calls.back(), "FlushRefreshes");
+  EXPECT_THROW(F.H.ParseEntireFile(""), KelvoError); // closes the open file: "Filename is blank"
+  EXPECT_FALSE(F.H.ParsingEntireFile);
+}
+
+TEST_F(TParseModes, FollowTicksReadNewLinesAndAskForFastTicksInCombat) {
+  const std::string Log = Dir / "chat.log";
+  WriteFile(Log, "[12:00:00] The goblin attacks you and you block the blow!\r\n");
+  EXPECT_THROW(F.H.FollowLog(""), KelvoError);
+  F.H.FollowLog(Log);
+  EXPECT_EQ(F.H.CheckTimerTick(), 1000);
+  EXPECT_EQ(F.H.Parser->Enemies.Count(), 0); // what was there before is not read
+  AppendFile(Log, "[12:00:01] The orc attacks you and you block the blow!\r\n");
+  F.H.AttackState = 6;
+  EXPECT_EQ(F.H.CheckTimerTick(), 100);
+  EXPECT_EQ(F.H.Parser->Enemies.Count(), 1);
+  F.H.AttackState = 4;
+  EXPECT_EQ(F.H.CheckTimerTick(), 100);
+  F.H.AttackState = 5;
+  EXPECT_EQ(F.H.CheckTimerTick(), 1000);
+  EXPECT_EQ(F.View.Calls.back(), "SetFileLabel 3 " + std::to_string(ReadFile(Log).size()));
+}
+
+TEST(MainHandlersSettings, LoadAndSave) {
+  TTempDir Dir;
+  const std::string File = Dir / "kelvo.ini";
+  WriteFile(File, "[HuntAssist]\nTradeskillProgression=old\nStyleTimingFudge=$10\n");
+  THandlersFixture F;
+  {
+    const TIniFile Ini(File);
+    F.H.LoadSettings(Ini);
+  }
+  EXPECT_EQ(F.H.TradeskillProgression, "old");
+  EXPECT_EQ(F.H.StyleTimingFudge, 16);
+  EXPECT_EQ(F.H.MinStyleTimingFudge, 1000);
+  EXPECT_EQ(F.H.TradeSkillProgressionIdx, 1);
+  EXPECT_EQ(F.H.StyleProfile->ProfileName, "Default");
+  ASSERT_EQ(F.View.Calls.size(), 1u);
+  EXPECT_THAT(F.View.Calls[0], StartsWith("Log Style Profile: Default\r\n"));
+  // Nothing to hunt and no progression: neither is written.
+  F.H.TradeskillProgression.clear();
+  F.H.StyleTimingFudge = 900;
+  {
+    TIniFile Ini(File);
+    F.H.SaveSettings(Ini);
+  }
+  EXPECT_EQ(ReadFile(File), "[HuntAssist]\nTradeskillProgression=old\nStyleTimingFudge=$10\n");
+  F.H.StyleProfile->Hunt = "wolf";
+  F.H.TradeskillProgression = "new";
+  {
+    TIniFile Ini(File);
+    F.H.SaveSettings(Ini);
+  }
+  EXPECT_EQ(ReadFile(File), "[HuntAssist]\nTradeskillProgression=new\nStyleTimingFudge=900\n"
+                            "MinStyleTimingFudge=1000\n");
+}
+
+} // namespace
+} // namespace kelvo
