@@ -1,11 +1,383 @@
-// SCAFFOLD: replaced by the tasking page implementation.
 #include "ui/TaskPage.h"
+
+#include "automation/MainHandlers.h"
+#include "chatparse/ChatParse.h"
+#include "ui/ErrorDisplay.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
 namespace kelvo {
-struct TTaskPage::TImpl {};
-TTaskPage::TTaskPage(TMainHandlers&, QWidget* Parent) : QWidget(Parent), FImpl(new TImpl) {}
-TTaskPage::~TTaskPage() { delete FImpl; }
-void TTaskPage::ShowTradeskillTask() {}
-void TTaskPage::ShowCraftOdds() {}
-void TTaskPage::UpdateQualityGraph() {}
-void TTaskPage::FlushRefreshes() {}
+
+namespace {
+
+constexpr int FirstQuality = 94;
+constexpr int QualityBars = 7; // 94..100
+// The horizontal axis runs from 93 to 101 so that the bars keep a free slot
+// at each end; the set therefore carries a zero-height bar at 93 and at 101.
+constexpr int AxisFirst = 93;
+constexpr int AxisSlots = 9;
+constexpr int MarkLineLength = 20;
+
+const QColor BarColour(58, 109, 165);
+const QColor BandBorder(10, 36, 106);
+
+QString BaseTitle() {
+  return QStringLiteral("Crafting Quality Distribution");
+}
+
+QString Latin1(const std::string& Text) {
+  return QString::fromLatin1(Text.data(), static_cast<qsizetype>(Text.size()));
+}
+
+// A section heading: a filled strip with a white caption.
+QLabel* MakeBand(const QString& Caption, QWidget* Parent) {
+  auto* Band = new QLabel(Caption, Parent);
+  QFont F(QStringLiteral("Arial"));
+  F.setPixelSize(13);
+  Band->setFont(F);
+  Band->setStyleSheet(QStringLiteral("QLabel { background-color: %1; border: 1px solid %2;"
+                                     " color: white; padding-left: 4px; }")
+                          .arg(BarColour.name(), BandBorder.name()));
+  Band->setFixedHeight(20);
+  return Band;
+}
+
+QLabel* MakeValue(const char* Name, int Width, QWidget* Parent) {
+  auto* L = new QLabel(Parent);
+  L->setObjectName(QString::fromLatin1(Name));
+  L->setFixedWidth(Width);
+  L->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  return L;
+}
+
+// The figures the chart is built from, as read from the parser.
+struct TQualityCounts {
+  int32_t Counts[QualityBars] = {};
+  int32_t Total = 0;
+};
+
+TQualityCounts ReadQualityCounts(const TDAOCChatParser& P) {
+  TQualityCounts C;
+  for (int I = 0; I < QualityBars; ++I)
+    C.Counts[I] = P.CraftQualityCount(FirstQuality + I);
+  C.Total = P.CraftQualityCount(101);
+  return C;
+}
+
+// Percentages round half away from zero, the way people round by hand.
+QString MarkPercent(int32_t Count, int32_t Total, bool OneDecimal) {
+  if (OneDecimal) {
+    // Tenths straight from the counts: scaling the rounded percentage by 10
+    // would move exact halves such as 6.25 off their tie.
+    const long long Tenths = std::llround(Count * 1000.0 / Total);
+    return QString::number(static_cast<double>(Tenths) / 10.0, 'f', 1) + QLatin1Char('%');
+  }
+  return QString::number(std::llround(Count * 100.0 / Total)) + QLatin1Char('%');
+}
+
+// The chart view with the marks drawn over the bars and the reset button
+// kept in its top right corner.
+class TQualityChartView final : public QChartView {
+public:
+  TQualityChartView(QChart* Chart, QWidget* Parent) : QChartView(Chart, Parent) {}
+
+  std::function<void(QPainter&)> DrawMarks;
+  QWidget* CornerButton = nullptr;
+
+protected:
+  void drawForeground(QPainter* Painter, const QRectF& Rect) override {
+    QChartView::drawForeground(Painter, Rect);
+    // Painting runs inside Qt's event loop: a failure is shown, not thrown.
+    if (DrawMarks)
+      Guarded([&] { DrawMarks(*Painter); });
+  }
+  void resizeEvent(QResizeEvent* Event) override {
+    QChartView::resizeEvent(Event);
+    if (CornerButton)
+      CornerButton->move(width() - CornerButton->width() - 4, 4);
+  }
+};
+
+} // namespace
+
+struct TTaskPage::TImpl {
+  explicit TImpl(TMainHandlers& C) : Core(C) {}
+
+  TMainHandlers& Core;
+  QChart* Chart = nullptr;
+  QBarSet* Bars = nullptr;
+  QValueAxis* AxisY = nullptr;
+  // What the bars show. The marks are worked out from it, so they always
+  // describe the bars on screen even while the parser's counts run ahead.
+  TQualityCounts Shown;
+
+  // Refreshes held back while a whole file is parsed: the latest figures of
+  // each kind, shown at the next FlushRefreshes.
+  struct TTask {
+    std::string Item, NPC;
+  };
+  struct TOdds {
+    int32_t Since100 = 0, Since99 = 0;
+  };
+  std::optional<TTask> PendingTask;
+  std::optional<TOdds> PendingOdds;
+  std::optional<TQualityCounts> PendingGraph;
+
+  void ApplyTask(TTaskPage& Page, const TTask& T) {
+    Page.lblTradeskillItem->setText(Latin1(T.Item));
+    Page.lblTradeskillNPC->setText(Latin1(T.NPC));
+  }
+  void ApplyOdds(TTaskPage& Page, const TOdds& O) {
+    Page.lblCraftCountSince100->setText(QString::number(O.Since100));
+    Page.lblCraftCountSince99->setText(QString::number(O.Since99));
+  }
+  void ApplyGraph(TTaskPage& Page, const TQualityCounts& C);
+  void ScaleAxisY(int32_t Highest);
+  void DrawMarks(const TTaskPage& Page, QPainter& Painter) const;
+};
+
+void TTaskPage::TImpl::ApplyGraph(TTaskPage& Page, const TQualityCounts& C) {
+  Shown = C;
+  if (Bars->count() > 0)
+    Bars->remove(0, Bars->count());
+  if (C.Total == 0) {
+    // Nothing counted (after "Reset Graph"): an empty chart under the
+    // plain title rather than a stale total.
+    Chart->setTitle(BaseTitle());
+    ScaleAxisY(0);
+  } else {
+    QList<qreal> Values;
+    Values.reserve(AxisSlots);
+    Values.append(0); // 93
+    int32_t Highest = 0;
+    for (const int32_t N : C.Counts) {
+      Values.append(N);
+      Highest = std::max(Highest, N);
+    }
+    Values.append(0); // 101
+    Bars->append(Values);
+    ScaleAxisY(Highest);
+    Chart->setTitle(BaseTitle() + QStringLiteral(" (") + QString::number(C.Total) +
+                    QStringLiteral(" total items)"));
+  }
+  // The marks live in the view's foreground, which the scene does not know
+  // to repaint when only the bars change.
+  Page.chtQuality->viewport()->update();
+}
+
+void TTaskPage::TImpl::ScaleAxisY(int32_t Highest) {
+  // Whole-number steps of 1, 2 or 5 times a power of ten, at most five of
+  // them, with a quarter of the height spare so the marks fit over the
+  // tallest bar.
+  const double Needed = std::max(1.0, Highest * 1.25);
+  double Step = 1;
+  for (double Scale = 1;; Scale *= 10) {
+    const double Candidates[] = {Scale, 2 * Scale, 5 * Scale};
+    bool Found = false;
+    for (const double S : Candidates)
+      if (Needed / S <= 5) {
+        Step = S;
+        Found = true;
+        break;
+      }
+    if (Found)
+      break;
+  }
+  const double Top = std::ceil(Needed / Step) * Step;
+  AxisY->setRange(0, Top);
+  AxisY->setTickCount(static_cast<int>(Top / Step) + 1);
+}
+
+void TTaskPage::TImpl::DrawMarks(const TTaskPage& Page, QPainter& Painter) const {
+  if (Bars->count() != AxisSlots)
+    return;
+  Painter.save();
+  Painter.setRenderHint(QPainter::Antialiasing, false);
+  const QFontMetrics FM(Painter.font());
+  for (int I = 0; I < QualityBars; ++I) {
+    const qreal Value = Bars->at(I + 1);
+    QString Text = QString::number(Value); // the text the chart itself would offer
+    Page.srsQualityGetMarkText(I, Text);
+    const QPointF Base =
+        Chart->mapToScene(Chart->mapToPosition(QPointF(I + 1, Value), Page.srsQuality));
+    const QPointF Tip = Base - QPointF(0, MarkLineLength);
+    Painter.setPen(Qt::darkGray);
+    Painter.drawLine(Base, Tip);
+    QRectF Box(0, 0, FM.horizontalAdvance(Text) + 6, FM.height() + 2);
+    Box.moveCenter(QPointF(Tip.x(), Tip.y() - Box.height() / 2));
+    Painter.setBrush(QColor(255, 255, 225));
+    Painter.drawRect(Box);
+    Painter.setPen(Qt::black);
+    Painter.drawText(Box, Qt::AlignCenter, Text);
+  }
+  Painter.restore();
+}
+
+TTaskPage::TTaskPage(TMainHandlers& Core, QWidget* Parent)
+    : QWidget(Parent), FImpl(new TImpl(Core)) {
+  setObjectName(QStringLiteral("TaskPage"));
+  auto* Top = new QVBoxLayout(this);
+
+  auto* Title = new QLabel(QStringLiteral("Tasking"), this);
+  QFont TF = Title->font();
+  TF.setBold(true);
+  TF.setPixelSize(16);
+  Title->setFont(TF);
+  Top->addWidget(Title);
+
+  auto* Upper = new QHBoxLayout;
+  auto* Left = new QGridLayout;
+  Left->addWidget(MakeBand(QStringLiteral("Current tradeskill task"), this), 0, 0, 1, 2);
+  Left->addWidget(new QLabel(QStringLiteral("Item"), this), 1, 0);
+  lblTradeskillItem = MakeValue("lblTradeskillItem", 144, this);
+  Left->addWidget(lblTradeskillItem, 1, 1);
+  Left->addWidget(new QLabel(QStringLiteral("Commissioned for"), this), 2, 0);
+  lblTradeskillNPC = MakeValue("lblTradeskillNPC", 144, this);
+  Left->addWidget(lblTradeskillNPC, 2, 1);
+  Left->addWidget(MakeBand(QStringLiteral("Current kill task"), this), 3, 0, 1, 2);
+  Left->addWidget(new QLabel(QStringLiteral("MOB name"), this), 4, 0);
+  Upper->addLayout(Left, 1);
+  Upper->addSpacing(12);
+
+  auto* Right = new QGridLayout;
+  Right->addWidget(MakeBand(QStringLiteral("Playing the odds"), this), 0, 0, 1, 2);
+  Right->addWidget(new QLabel(QStringLiteral("Successful crafts since last 100%q"), this), 1, 0);
+  lblCraftCountSince100 = MakeValue("lblCraftCountSince100", 76, this);
+  Right->addWidget(lblCraftCountSince100, 1, 1);
+  Right->addWidget(new QLabel(QStringLiteral("Streak of crafts below 99%q"), this), 2, 0);
+  lblCraftCountSince99 = MakeValue("lblCraftCountSince99", 76, this);
+  Right->addWidget(lblCraftCountSince99, 2, 1);
+  Right->setRowStretch(3, 1);
+  Upper->addLayout(Right, 1);
+  Top->addLayout(Upper);
+
+  auto* Chart = new QChart;
+  FImpl->Chart = Chart;
+  Chart->setTitle(BaseTitle());
+  Chart->legend()->hide();
+  Chart->setPlotAreaBackgroundVisible(false);
+  srsQuality = new QBarSeries(Chart);
+  srsQuality->setObjectName(QStringLiteral("srsQuality"));
+  srsQuality->setLabelsVisible(false); // the marks are drawn by the view
+  FImpl->Bars = new QBarSet(QString(), srsQuality);
+  FImpl->Bars->setColor(BarColour);
+  FImpl->Bars->setBorderColor(BarColour.darker(130));
+  srsQuality->append(FImpl->Bars);
+  Chart->addSeries(srsQuality);
+
+  auto* AxisX = new QBarCategoryAxis(Chart);
+  for (int Q = AxisFirst; Q < AxisFirst + AxisSlots; ++Q)
+    AxisX->append(QString::number(Q));
+  AxisX->setGridLineVisible(false);
+  AxisX->setMinorGridLineVisible(false);
+  Chart->addAxis(AxisX, Qt::AlignBottom);
+  srsQuality->attachAxis(AxisX);
+  FImpl->AxisY = new QValueAxis(Chart);
+  FImpl->AxisY->setLabelFormat(QStringLiteral("%.0f"));
+  FImpl->AxisY->setMinorTickCount(0);
+  Chart->addAxis(FImpl->AxisY, Qt::AlignLeft);
+  srsQuality->attachAxis(FImpl->AxisY);
+  FImpl->ScaleAxisY(0);
+
+  auto* View = new TQualityChartView(Chart, this);
+  chtQuality = View;
+  chtQuality->setObjectName(QStringLiteral("chtQuality"));
+  chtQuality->setRenderHint(QPainter::Antialiasing);
+  chtQuality->setMinimumHeight(330);
+  View->DrawMarks = [this](QPainter& P) { FImpl->DrawMarks(*this, P); };
+  Top->addWidget(chtQuality, 1);
+
+  btnResetQual = new QPushButton(QStringLiteral("Reset Graph"), chtQuality);
+  btnResetQual->setObjectName(QStringLiteral("btnResetQual"));
+  btnResetQual->setFixedSize(75, 21);
+  View->CornerButton = btnResetQual;
+  connect(btnResetQual, &QPushButton::clicked, this,
+          [this] { Guarded([this] { btnResetQualClick(); }); });
+}
+
+TTaskPage::~TTaskPage() {
+  delete FImpl;
+}
+
+void TTaskPage::ShowTradeskillTask() {
+  const TDAOCChatParser& P = *FImpl->Core.Parser;
+  TImpl::TTask T{P.TaskItem, P.TaskNPC};
+  if (FImpl->Core.ParsingEntireFile) {
+    FImpl->PendingTask = std::move(T);
+    return;
+  }
+  FImpl->PendingTask.reset(); // older than what is shown now
+  FImpl->ApplyTask(*this, T);
+}
+
+void TTaskPage::ShowCraftOdds() {
+  const TDAOCChatParser& P = *FImpl->Core.Parser;
+  const TImpl::TOdds O{P.CraftCountSince(100), P.CraftCountSince(99)};
+  if (FImpl->Core.ParsingEntireFile) {
+    FImpl->PendingOdds = O;
+    return;
+  }
+  FImpl->PendingOdds.reset();
+  FImpl->ApplyOdds(*this, O);
+}
+
+void TTaskPage::UpdateQualityGraph() {
+  const TQualityCounts C = ReadQualityCounts(*FImpl->Core.Parser);
+  if (FImpl->Core.ParsingEntireFile) {
+    FImpl->PendingGraph = C;
+    return;
+  }
+  FImpl->PendingGraph.reset();
+  FImpl->ApplyGraph(*this, C);
+}
+
+void TTaskPage::FlushRefreshes() {
+  if (FImpl->PendingTask) {
+    FImpl->ApplyTask(*this, *FImpl->PendingTask);
+    FImpl->PendingTask.reset();
+  }
+  if (FImpl->PendingOdds) {
+    FImpl->ApplyOdds(*this, *FImpl->PendingOdds);
+    FImpl->PendingOdds.reset();
+  }
+  if (FImpl->PendingGraph) {
+    FImpl->ApplyGraph(*this, *FImpl->PendingGraph);
+    FImpl->PendingGraph.reset();
+  }
+}
+
+void TTaskPage::btnResetQualClick() {
+  FImpl->Core.Parser->ClearCraftQuality();
+  UpdateQualityGraph();
+}
+
+void TTaskPage::srsQualityGetMarkText(int Index, QString& MarkText) const {
+  const TQualityCounts& C = FImpl->Shown;
+  if (C.Total == 0 || Index < 0 || Index >= QualityBars)
+    return;
+  const int32_t Count = C.Counts[Index];
+  const bool Top = FirstQuality + Index == 100;
+  MarkText = MarkPercent(Count, C.Total, Top) + QStringLiteral(" (") + QString::number(Count) +
+             QLatin1Char(')');
+}
+
 } // namespace kelvo
