@@ -44,18 +44,22 @@ public:
 };
 
 void Usage(std::FILE* To) {
-  std::fputs("usage: kelvo [--follow] [CHATLOG]\n"
+  std::fputs("usage: kelvo [--follow] [--print-log] [--quit-after-parse] [CHATLOG]\n"
              "       kelvo --screenshots DIR CHATLOG\n"
              "       kelvo --help | --version\n"
              "\n"
              "Starts Kelvo. With CHATLOG, the file is parsed whole once the window is\n"
              "shown, or followed as the game writes it with --follow.\n"
-             "--screenshots parses CHATLOG, saves a picture of every page into DIR and quits.\n",
+             "  --print-log         also write the debug log's lines to standard output\n"
+             "  --quit-after-parse  quit when the whole file has been parsed\n"
+             "  --screenshots DIR   parse CHATLOG, save a picture of every page into DIR, quit\n",
              To);
 }
 
 struct TOptions {
   bool Follow = false;
+  bool PrintLog = false;
+  bool QuitAfterParse = false;
   std::string ChatLog;
   std::string ScreenshotDir;
 };
@@ -74,6 +78,10 @@ int ParseArguments(int Argc, char** Argv, TOptions& O) {
     }
     if (A == "--follow") {
       O.Follow = true;
+    } else if (A == "--print-log") {
+      O.PrintLog = true;
+    } else if (A == "--quit-after-parse") {
+      O.QuitAfterParse = true;
     } else if (A == "--screenshots" && I + 1 < Argc) {
       O.ScreenshotDir = Argv[++I];
     } else if (!A.empty() && A[0] == '-') {
@@ -87,7 +95,7 @@ int ParseArguments(int Argc, char** Argv, TOptions& O) {
       return 3;
     }
   }
-  if (!O.ScreenshotDir.empty() && (O.ChatLog.empty() || O.Follow)) {
+  if ((!O.ScreenshotDir.empty() || O.QuitAfterParse) && (O.ChatLog.empty() || O.Follow)) {
     Usage(stderr);
     return 3;
   }
@@ -125,6 +133,14 @@ int main(int Argc, char** Argv) {
   // Month names in the debug log follow the user's locale.
   std::setlocale(LC_TIME, "");
 
+  // Unattended runs report errors on stderr instead of waiting on a box.
+  int Status = 0;
+  if (Options.QuitAfterParse || !Options.ScreenshotDir.empty())
+    kelvo::SetErrorDisplay([&Status](const std::string& Text) {
+      std::fprintf(stderr, "kelvo: %s\n", Text.c_str());
+      Status = 1;
+    });
+
   kelvo::TLinuxClock Clock;
   std::unique_ptr<kelvo::TfrmMain> Main;
   if (!kelvo::Guarded([&] {
@@ -132,6 +148,7 @@ int main(int Argc, char** Argv) {
             Clock, kelvo::SettingsFileName(QFile::encodeName(App.applicationFilePath()).toStdString()));
       }))
     return 1;
+  Main->EchoLog = Options.PrintLog;
   const auto MobInfo = std::make_unique<kelvo::TdmdMobInfo>();
   const auto Form1 = std::make_unique<kelvo::TForm1>();
   Main->show();
@@ -143,12 +160,13 @@ int main(int Argc, char** Argv) {
         Main->FilePage->btnTailFile->click();
       } else {
         Main->FilePage->btnParseAll->click();
-        if (!Options.ScreenshotDir.empty()) {
+        if (!Options.ScreenshotDir.empty())
           SaveScreenshots(*Main, QFile::decodeName(Options.ScreenshotDir.c_str()));
+        if (!Options.ScreenshotDir.empty() || Options.QuitAfterParse)
           Main->close();
-        }
       }
     });
   }
-  return App.exec();
+  const int Result = App.exec();
+  return Result != 0 ? Result : Status;
 }

@@ -29,7 +29,7 @@ std::string DropLine(const TDropItem& Item) {
   AppendPadded(Line, Item.Name);
   Line += ' ';
   AppendPadded(Line, Item.Source);
-  Line += "   ";
+  Line += "    "; // the blank, then the flag right-aligned in three
   Line.back() = YesNo(Item.IsMagic)[0];
   Line += ' ';
   Line += std::to_string(Item.Value);

@@ -27,6 +27,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
@@ -227,6 +228,11 @@ void TfrmMain::Log(const std::string& Text) {
   QString Line = FromLatin1(Text);
   Line.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   memLog->appendPlainText(Line);
+  if (EchoLog) {
+    const QByteArray Out = Line.toUtf8() + '\n';
+    std::fwrite(Out.constData(), 1, static_cast<size_t>(Out.size()), stdout);
+    std::fflush(stdout);
+  }
 }
 
 std::string TfrmMain::GetVersionText() {

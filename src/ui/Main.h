@@ -40,6 +40,8 @@ public:
   ~TfrmMain() override;
 
   TMainHandlers& Core() { return *FCore; }
+  // Every debug log line is also written to standard output (for scripts).
+  bool EchoLog = false;
   TDAOCFileChatParser& Parser() { return *FCore->Parser; }
   const std::string& SettingsFileName() const { return FSettingsFile; }
 
