@@ -164,6 +164,7 @@ void TMainHandlers::ParseEntireFile(const std::string& FileName) {
     throw;
   }
   ParsingEntireFile = false;
+  View.FlushRefreshes(); // the time line itself
 }
 
 void TMainHandlers::FollowLog(const std::string& FileName) {

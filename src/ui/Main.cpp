@@ -227,12 +227,23 @@ void TfrmMain::SelectPage(int PageIndex) {
 void TfrmMain::Log(const std::string& Text) {
   QString Line = FromLatin1(Text);
   Line.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  memLog->appendPlainText(Line);
   if (EchoLog) {
     const QByteArray Out = Line.toUtf8() + '\n';
     std::fwrite(Out.constData(), 1, static_cast<size_t>(Out.size()), stdout);
-    std::fflush(stdout);
   }
+  if (FCore && FCore->ParsingEntireFile) {
+    FPendingLog.push_back(std::move(Line));
+    return;
+  }
+  FlushLog();
+  memLog->appendPlainText(Line);
+}
+
+void TfrmMain::FlushLog() {
+  if (FPendingLog.isEmpty())
+    return;
+  memLog->appendPlainText(FPendingLog.join(QLatin1Char('\n')));
+  FPendingLog.clear();
 }
 
 std::string TfrmMain::GetVersionText() {
@@ -394,6 +405,7 @@ void TfrmMain::SetFileLabel(TFileLabel Label, const std::string& Text, bool Pain
 }
 
 void TfrmMain::FlushRefreshes() {
+  FlushLog();
   CombatPage->FlushRefreshes();
   TaskPage->FlushRefreshes();
 }

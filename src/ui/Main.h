@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 
 #include <QMainWindow>
+#include <QStringList>
 
 #include <memory>
 #include <string>
@@ -114,9 +115,13 @@ private:
   void btnLockClick() {}
   void CreateToolbar();
   void CreatePages();
+  void FlushLog();
 
   std::string FSettingsFile;
   std::unique_ptr<TMainHandlers> FCore;
+  // Debug log lines held back while a whole file is parsed: the log is not
+  // painted meanwhile, and adding lines one by one costs more than parsing.
+  QStringList FPendingLog;
   QButtonGroup* FPageButtons = nullptr;
 };
 

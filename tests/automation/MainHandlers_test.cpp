@@ -182,9 +182,13 @@ TEST_F(TParseModes, ParseAllShowsThePositionAtMostTwiceASecond) {
   // the position is the file's, which the reader takes in whole blocks.
   EXPECT_THAT(Painted, ElementsAre("SetFileLabel 1 260 painted", "SetFileLabel 1 260 painted",
                                    "SetFileLabel 1 260 painted", "SetFileLabel 1 260 painted"));
-  EXPECT_EQ(F.View.Calls[F.View.Calls.size() - 3], "FlushRefreshes");
-  EXPECT_EQ(F.View.Calls[F.View.Calls.size() - 2], "SetFileLabel 1 260");
-  EXPECT_THAT(F.View.Calls.back(), StartsWith("Log Total time: "));
+  // The held-back refreshes are done before the time is taken; the time line
+  // itself is flushed once the parse is over.
+  const size_t N = F.View.Calls.size();
+  EXPECT_EQ(F.View.Calls[N - 4], "FlushRefreshes");
+  EXPECT_EQ(F.View.Calls[N - 3], "SetFileLabel 1 260");
+  EXPECT_THAT(F.View.Calls[N - 2], StartsWith("Log Total time: "));
+  EXPECT_EQ(F.View.Calls[N - 1], "FlushRefreshes");
   EXPECT_FALSE(F.H.ParsingEntireFile);
 }
 
