@@ -3,6 +3,7 @@
 // reach Qt's event loop: every event ends in the error display instead.
 #include "automation/Settings.h"
 #include "platform/linux/LinuxClock.h"
+#include "ui/DropsPage.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/FilePage.h"
 #include "ui/Main.h"
@@ -112,6 +113,8 @@ void SaveScreenshots(kelvo::TfrmMain& W, const QString& Dir) {
   QDir().mkpath(Dir);
   for (const auto& P : Pages) {
     W.btnLock->setChecked(false);
+    if (P.Page == kelvo::TfrmMain::pgDrops)
+      W.DropsPage->DumpDropList(); // the list is written on request only
     W.ShowPage(P.Page);
     QApplication::processEvents();
     const QString File = Dir + QStringLiteral("/") + QString::fromLatin1(P.Name) + ".png";
