@@ -2,6 +2,7 @@
 
 #include "automation/MainHandlers.h"
 #include "common/NumberFormat.h"
+#include "ui/ErrorDisplay.h"
 
 #include <QCheckBox>
 #include <QFontDatabase>
@@ -81,10 +82,13 @@ TDropsPage::TDropsPage(TMainHandlers& Core, QWidget* Parent)
   FImpl->memDrops->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   Top->addWidget(FImpl->memDrops, 0);
 
-  connect(FImpl->btnDumpDrops, &QPushButton::clicked, this, [this] { DumpDropList(); });
+  connect(FImpl->btnDumpDrops, &QPushButton::clicked, this,
+          [this] { Guarded([this] { DumpDropList(); }); });
   connect(FImpl->btnResetDrops, &QPushButton::clicked, this, [this] {
-    FImpl->Core.Parser->Drops.Clear();
-    DumpDropList();
+    Guarded([this] {
+      FImpl->Core.Parser->Drops.Clear();
+      DumpDropList();
+    });
   });
 }
 
