@@ -2,6 +2,7 @@
 
 #include "common/KelvoError.h"
 
+#include <cstdint>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -15,23 +16,38 @@ namespace {
 // the end when there is no CR), sixteen bytes at a time: one pass instead of
 // a search for each.
 void FindLineEnd(const char* Begin, size_t N, const char*& Cr, const char*& Lf) {
+  // Bytes I.. are known to hold a CR or LF at the bits of Mask; true when one
+  // of them is the CR.
+  const auto Hits = [&](size_t I, uint32_t Mask) {
+    for (; Mask; Mask &= Mask - 1) {
+      const char* P = Begin + I + static_cast<size_t>(__builtin_ctz(Mask));
+      if (*P == '\r') {
+        Cr = P;
+        return true;
+      }
+      Lf = P;
+    }
+    return false;
+  };
   size_t I = 0;
 #if defined(__SSE2__)
+  // Thirty-two bytes a step, looking at each hit only where there is one:
+  // a CR LF log has one LF at the start of each line and one CR at its end.
   const __m128i VCr = _mm_set1_epi8('\r'), VLf = _mm_set1_epi8('\n');
-  for (; I + 16 <= N; I += 16) {
-    const __m128i X = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Begin + I));
-    const auto CrMask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(X, VCr)));
-    auto LfMask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(X, VLf)));
-    if (CrMask) {
-      const unsigned At = static_cast<unsigned>(__builtin_ctz(CrMask));
-      Cr = Begin + I + At;
-      LfMask &= (1u << At) - 1;
-      if (LfMask)
-        Lf = Begin + I + (31 - __builtin_clz(LfMask));
+  const auto Mask16 = [&](size_t At) {
+    const __m128i X = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Begin + At));
+    return static_cast<uint32_t>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(X, VCr), _mm_cmpeq_epi8(X, VLf))));
+  };
+  for (; I + 32 <= N; I += 32) {
+    const uint32_t Mask = Mask16(I) | Mask16(I + 16) << 16;
+    if (Mask && Hits(I, Mask))
       return;
-    }
-    if (LfMask)
-      Lf = Begin + I + (31 - __builtin_clz(LfMask));
+  }
+  if (I + 16 <= N) {
+    if (const uint32_t Mask = Mask16(I); Mask && Hits(I, Mask))
+      return;
+    I += 16;
   }
 #endif
   for (; I < N; ++I) {

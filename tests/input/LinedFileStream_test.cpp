@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 using namespace kelvo;
 using namespace kelvo::test;
 
@@ -41,6 +44,59 @@ TEST(LinedStreamWrapper, SplitsAtCarriageReturn) {
     TLinedStreamWrapper W(&S);
     EXPECT_EQ(ReadAll(W), C.Lines) << C.Data;
     EXPECT_EQ(W.Carry(), C.Carry) << C.Data;
+  }
+}
+
+// The vector scan against a byte-by-byte one, on random mixes of text, CR and
+// LF placed across the 16- and 32-byte steps and the 4096-byte blocks.
+TEST(LinedStreamWrapper, ScansLikeAPlainLoop) {
+  // What ReadLine must hand out: per call, scan one block's bytes up to and
+  // including the next CR; an LF drops what this call scanned before it.
+  const auto Reference = [](const std::string& Data, std::string& Carry) {
+    std::vector<std::string> Lines;
+    size_t BlockStart = 0;
+    while (BlockStart < Data.size()) {
+      const size_t BlockEnd = std::min(Data.size(), BlockStart + TLinedStreamWrapper::BufferSize);
+      size_t Pos = BlockStart;
+      while (Pos < BlockEnd) {
+        size_t Start = Pos, I = Pos;
+        bool Cr = false;
+        for (; I < BlockEnd; ++I) {
+          if (Data[I] == '\r') {
+            Cr = true;
+            break;
+          }
+          if (Data[I] == '\n')
+            Start = I + 1;
+        }
+        if (Cr) {
+          Lines.push_back(Carry + Data.substr(Start, I - Start));
+          Carry.clear();
+          Pos = I + 1;
+        } else {
+          Carry += Data.substr(Start, I - Start);
+          Lines.push_back("");
+          Pos = I;
+        }
+      }
+      BlockStart = BlockEnd;
+    }
+    return Lines;
+  };
+  std::mt19937 Rng(11);
+  for (int Round = 0; Round < 400; ++Round) {
+    const size_t Len = Round % 10 == 0 ? 4000 + Rng() % 5000 : Rng() % 200;
+    std::string Data;
+    for (size_t I = 0; I < Len; ++I) {
+      const unsigned R = Rng() % 40;
+      Data += R == 0 ? '\r' : R == 1 ? '\n' : static_cast<char>('a' + R % 26);
+    }
+    TMemoryStream S(Data);
+    TLinedStreamWrapper W(&S);
+    std::string WantCarry;
+    const std::vector<std::string> Want = Reference(Data, WantCarry);
+    ASSERT_EQ(ReadAll(W), Want) << "round " << Round;
+    ASSERT_EQ(W.Carry(), WantCarry) << "round " << Round;
   }
 }
 
