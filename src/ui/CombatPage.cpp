@@ -4,6 +4,7 @@
 #include "chatparse/AttackStats.h"
 #include "common/NumberFormat.h"
 #include "ui/ErrorDisplay.h"
+#include "ui/Widgets.h"
 #include "ui/ListDialog.h"
 #include "ui/Pictures.h"
 
@@ -33,43 +34,7 @@ namespace kelvo {
 
 namespace {
 
-const QColor BandColour(58, 109, 165);
-const QColor BandBorder(10, 36, 106);
 const QColor BarColour(58, 110, 165);
-
-QString Latin1(const std::string& S) {
-  return QString::fromLatin1(S.data(), static_cast<qsizetype>(S.size()));
-}
-
-QFont ArialPixels(int Pixels, bool Bold = false) {
-  QFont F(QStringLiteral("Arial"));
-  F.setPixelSize(Pixels);
-  F.setBold(Bold);
-  return F;
-}
-
-// A heading strip: a filled, bordered rectangle with a white caption.
-class TBand final : public QWidget {
-public:
-  TBand(const QString& Caption, QWidget* Parent) : QWidget(Parent), FCaption(Caption) {
-    setFont(ArialPixels(13));
-    setFixedHeight(18);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  }
-
-protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter P(this);
-    P.fillRect(rect(), BandColour);
-    P.setPen(BandBorder);
-    P.drawRect(rect().adjusted(0, 0, -1, -1));
-    P.setPen(Qt::white);
-    P.drawText(rect().adjusted(4, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter, FCaption);
-  }
-
-private:
-  QString FCaption;
-};
 
 // A label that reacts to a click of the left button released over it.
 class TClickLabel final : public QLabel {

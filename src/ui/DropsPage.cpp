@@ -3,9 +3,9 @@
 #include "automation/MainHandlers.h"
 #include "common/NumberFormat.h"
 #include "ui/ErrorDisplay.h"
+#include "ui/Widgets.h"
 
 #include <QCheckBox>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -50,12 +50,7 @@ TDropsPage::TDropsPage(TMainHandlers& Core, QWidget* Parent)
   setObjectName(QStringLiteral("DropsPage"));
   auto* Top = new QVBoxLayout(this);
   auto* Row = new QHBoxLayout;
-  auto* Title = new QLabel(QStringLiteral("Item Drops"), this);
-  QFont TF = Title->font();
-  TF.setBold(true);
-  TF.setPixelSize(16);
-  Title->setFont(TF);
-  Row->addWidget(Title);
+  Row->addWidget(PageTitle(QStringLiteral("Item Drops"), this));
   FImpl->btnDumpDrops = new QPushButton(QStringLiteral("DumpList"), this);
   FImpl->btnDumpDrops->setObjectName(QStringLiteral("btnDumpDrops"));
   FImpl->btnDumpDrops->setFixedSize(75, 25);
@@ -71,12 +66,7 @@ TDropsPage::TDropsPage(TMainHandlers& Core, QWidget* Parent)
   Top->addLayout(Row);
   FImpl->memDrops = new QPlainTextEdit(this);
   FImpl->memDrops->setObjectName(QStringLiteral("memDrops"));
-  QFont Mono(QStringLiteral("Courier New"));
-  Mono.setStyleHint(QFont::TypeWriter);
-  if (!Mono.exactMatch())
-    Mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  Mono.setPixelSize(13);
-  FImpl->memDrops->setFont(Mono);
+  FImpl->memDrops->setFont(FixedPitchFont(13));
   FImpl->memDrops->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   FImpl->memDrops->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   FImpl->memDrops->setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -113,7 +103,7 @@ void TDropsPage::DumpDropList() {
     const std::string Line = DropLine(Item);
     if (!Text.isEmpty())
       Text += QLatin1Char('\n');
-    Text += QString::fromLatin1(Line.data(), static_cast<qsizetype>(Line.size()));
+    Text += Latin1(Line);
   }
   FImpl->memDrops->setPlainText(Text);
 }

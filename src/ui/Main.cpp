@@ -9,13 +9,13 @@
 #include "ui/MapPage.h"
 #include "ui/Pictures.h"
 #include "ui/TaskPage.h"
+#include "ui/Widgets.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -34,10 +34,6 @@
 namespace kelvo {
 
 namespace {
-
-QString FromLatin1(const std::string& S) {
-  return QString::fromLatin1(S.data(), static_cast<qsizetype>(S.size()));
-}
 
 // File names are the system's bytes, not game text.
 std::string FileNameBytes(const QString& S) {
@@ -136,11 +132,7 @@ void TfrmMain::CreatePages() {
   Heading->setFont(HF);
   DebugLayout->addWidget(Heading);
   memLog = new QPlainTextEdit(Debug);
-  QFont Mono(QStringLiteral("Courier New"));
-  Mono.setStyleHint(QFont::TypeWriter);
-  if (!Mono.exactMatch())
-    Mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  memLog->setFont(Mono);
+  memLog->setFont(FixedPitchFont());
   memLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   memLog->setLineWrapMode(QPlainTextEdit::NoWrap);
   DebugLayout->addWidget(memLog, 1);
@@ -225,7 +217,7 @@ void TfrmMain::SelectPage(int PageIndex) {
 }
 
 void TfrmMain::Log(const std::string& Text) {
-  QString Line = FromLatin1(Text);
+  QString Line = Latin1(Text);
   Line.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   if (EchoLog) {
     const QByteArray Out = Line.toUtf8() + '\n';
@@ -255,7 +247,7 @@ std::string TfrmMain::GetVersionText() {
 }
 
 void TfrmMain::ShowVersion() {
-  FilePage->lblVersion->setText(QStringLiteral("Version ") + FromLatin1(GetVersionText()));
+  FilePage->lblVersion->setText(QStringLiteral("Version ") + Latin1(GetVersionText()));
 }
 
 // ---- Settings ----

@@ -3,6 +3,7 @@
 #include "automation/MainHandlers.h"
 #include "chatparse/ChatParse.h"
 #include "ui/ErrorDisplay.h"
+#include "ui/Widgets.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -37,28 +38,10 @@ constexpr int AxisFirst = 93;
 constexpr int AxisSlots = 9;
 constexpr int MarkLineLength = 20;
 
-const QColor BarColour(58, 109, 165);
-const QColor BandBorder(10, 36, 106);
+const QColor BarColour(58, 109, 165); // the bands' blue
 
 QString BaseTitle() {
   return QStringLiteral("Crafting Quality Distribution");
-}
-
-QString Latin1(const std::string& Text) {
-  return QString::fromLatin1(Text.data(), static_cast<qsizetype>(Text.size()));
-}
-
-// A section heading: a filled strip with a white caption.
-QLabel* MakeBand(const QString& Caption, QWidget* Parent) {
-  auto* Band = new QLabel(Caption, Parent);
-  QFont F(QStringLiteral("Arial"));
-  F.setPixelSize(13);
-  Band->setFont(F);
-  Band->setStyleSheet(QStringLiteral("QLabel { background-color: %1; border: 1px solid %2;"
-                                     " color: white; padding-left: 4px; }")
-                          .arg(BarColour.name(), BandBorder.name()));
-  Band->setFixedHeight(20);
-  return Band;
 }
 
 QLabel* MakeValue(const char* Name, int Width, QWidget* Parent) {
@@ -237,29 +220,24 @@ TTaskPage::TTaskPage(TMainHandlers& Core, QWidget* Parent)
   setObjectName(QStringLiteral("TaskPage"));
   auto* Top = new QVBoxLayout(this);
 
-  auto* Title = new QLabel(QStringLiteral("Tasking"), this);
-  QFont TF = Title->font();
-  TF.setBold(true);
-  TF.setPixelSize(16);
-  Title->setFont(TF);
-  Top->addWidget(Title);
+  Top->addWidget(PageTitle(QStringLiteral("Tasking"), this));
 
   auto* Upper = new QHBoxLayout;
   auto* Left = new QGridLayout;
-  Left->addWidget(MakeBand(QStringLiteral("Current tradeskill task"), this), 0, 0, 1, 2);
+  Left->addWidget(new TBand(QStringLiteral("Current tradeskill task"), this), 0, 0, 1, 2);
   Left->addWidget(new QLabel(QStringLiteral("Item"), this), 1, 0);
   lblTradeskillItem = MakeValue("lblTradeskillItem", 144, this);
   Left->addWidget(lblTradeskillItem, 1, 1);
   Left->addWidget(new QLabel(QStringLiteral("Commissioned for"), this), 2, 0);
   lblTradeskillNPC = MakeValue("lblTradeskillNPC", 144, this);
   Left->addWidget(lblTradeskillNPC, 2, 1);
-  Left->addWidget(MakeBand(QStringLiteral("Current kill task"), this), 3, 0, 1, 2);
+  Left->addWidget(new TBand(QStringLiteral("Current kill task"), this), 3, 0, 1, 2);
   Left->addWidget(new QLabel(QStringLiteral("MOB name"), this), 4, 0);
   Upper->addLayout(Left, 1);
   Upper->addSpacing(12);
 
   auto* Right = new QGridLayout;
-  Right->addWidget(MakeBand(QStringLiteral("Playing the odds"), this), 0, 0, 1, 2);
+  Right->addWidget(new TBand(QStringLiteral("Playing the odds"), this), 0, 0, 1, 2);
   Right->addWidget(new QLabel(QStringLiteral("Successful crafts since last 100%q"), this), 1, 0);
   lblCraftCountSince100 = MakeValue("lblCraftCountSince100", 76, this);
   Right->addWidget(lblCraftCountSince100, 1, 1);

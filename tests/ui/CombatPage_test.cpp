@@ -36,22 +36,6 @@ std::string Text(const QLabel* L) {
   return L->text().toLatin1().toStdString();
 }
 
-// Runs Act on the list dialog as soon as it is shown modally; Act must close it.
-void WhenShown(std::function<void(TfrmListDialog&)> Act) {
-  QTimer::singleShot(0, [Act] {
-    auto* D = qobject_cast<TfrmListDialog*>(QApplication::activeModalWidget());
-    if (!D) {
-      ADD_FAILURE() << "no list dialog is shown";
-      return;
-    }
-    Act(*D);
-    if (D->isVisible()) {
-      ADD_FAILURE() << "the dialog stayed open";
-      D->reject();
-    }
-  });
-}
-
 std::vector<std::string> Entries(const TfrmListDialog& D) {
   std::vector<std::string> Items;
   for (int I = 0; I < D.lstItems->count(); ++I)

@@ -1,3 +1,4 @@
+#include "ModalDialog.h"
 #include "ui/ListDialog.h"
 
 #include <QApplication>
@@ -14,22 +15,6 @@
 
 namespace kelvo::test {
 namespace {
-
-// Runs Act on the list dialog as soon as it is shown modally; Act must close it.
-void WhenShown(std::function<void(TfrmListDialog&)> Act) {
-  QTimer::singleShot(0, [Act] {
-    auto* D = qobject_cast<TfrmListDialog*>(QApplication::activeModalWidget());
-    if (!D) {
-      ADD_FAILURE() << "no list dialog is shown";
-      return;
-    }
-    Act(*D);
-    if (D->isVisible()) {
-      ADD_FAILURE() << "the dialog stayed open";
-      D->reject();
-    }
-  });
-}
 
 TEST(ListDialog, StartsWithItsCaptionAndTheEntriesInTheOrderAdded) {
   TfrmListDialog D;

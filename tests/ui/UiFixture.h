@@ -7,6 +7,8 @@
 #include "ui/ErrorDisplay.h"
 #include "ui/Main.h"
 
+#include "ModalDialog.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
