@@ -103,14 +103,14 @@ void BM_ReaderAndParse(benchmark::State& State) {
   TFakeClock Clock;
   TDAOCChatParser Parser(Clock);
   WireEmptyHandlers(Parser);
-  std::string Line;
+  // As the file-bound parser reads: each line straight into the parser's Line.
   const auto Pass = [&] {
     Parser.Reset();
     Stream.SetPosition(0);
     Reader.SetStream(&Stream);
     while (!Reader.Eof()) {
-      Reader.ReadLine(Line);
-      Parser.ParseLineSwapped(Line);
+      Reader.ReadLine(Parser.Line);
+      Parser.ParseStoredLine();
     }
   };
   try {

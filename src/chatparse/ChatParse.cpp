@@ -51,11 +51,6 @@ void TDAOCChatParser::ParseLine(std::string_view NewLine) {
   ParseStoredLine();
 }
 
-void TDAOCChatParser::ParseLineSwapped(std::string& NewLine) {
-  Line.swap(NewLine);
-  ParseStoredLine();
-}
-
 void TDAOCChatParser::ParseStoredLine() {
   const std::string_view L = Line;
   if (L.empty())

@@ -54,9 +54,9 @@ public:
   // unchanged) and "Invalid argument to date encode" for an impossible header
   // date; Line holds the new line either way.
   void ParseLine(std::string_view NewLine);
-  // The same, taking the line over without a copy: NewLine is swapped with
-  // Line and so left holding the previous line, for a reader to reuse.
-  void ParseLineSwapped(std::string& NewLine);
+  // The same for the text Line holds now: a reader reads each line straight
+  // into Line, so the line is never copied again.
+  void ParseStoredLine();
   // Clears the per-log state; the points, target, task, location, said text,
   // CraftSince and the zone maps survive.
   virtual void Reset();
@@ -130,7 +130,6 @@ private:
     if (Event)
       Event(*this);
   }
-  void ParseStoredLine();
   void HeaderLine(std::string_view L);
   void UpdateClock(std::string_view L);
   void Dispatch(std::string_view L);

@@ -43,8 +43,8 @@ bool TDAOCFileChatParser::AtEnd() {
 void TDAOCFileChatParser::ParseNextLine() {
   if (!LogStream)
     return;
-  LogStream->ReadLine(FNextLine);
-  ParseLineSwapped(FNextLine);
+  LogStream->ReadLine(Line);
+  ParseStoredLine();
 }
 
 int32_t TDAOCFileChatParser::LogPosition() const {

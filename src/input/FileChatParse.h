@@ -51,7 +51,6 @@ public:
 
 private:
   std::unique_ptr<TLinedFileStream> LogStream;
-  std::string FNextLine; // reused so reading a line does not allocate
 };
 
 } // namespace kelvo
