@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev
   qt6-base-dev qt6-charts-dev
+  libx11-dev libxtst-dev
   xvfb xauth fonts-dejavu-core
 )
 
