@@ -27,7 +27,7 @@ namespace {
 // Generous: only a hung server takes this long.
 constexpr auto Timeout = std::chrono::seconds(20);
 
-struct TWindowSpec {
+struct TNewWindow {
   const char* Class; // nullptr: no WM_CLASS
   const char* Title; // nullptr: no title
   int Width = 200, Height = 100;
@@ -65,7 +65,7 @@ protected:
     XCloseDisplay(D); // destroys the test's windows
   }
 
-  Window MakeWindow(const TWindowSpec& S, Window Parent = None) {
+  Window MakeWindow(const TNewWindow& S, Window Parent = None) {
     const Window W =
         XCreateSimpleWindow(D, Parent ? Parent : Root, 0, 0, S.Width, S.Height, 0, 0, 0);
     if (S.Class) {
@@ -85,9 +85,9 @@ protected:
     XSync(D, False);
     return W;
   }
-  std::vector<Window> MakeWindows(const std::vector<TWindowSpec>& Specs) {
+  std::vector<Window> MakeWindows(const std::vector<TNewWindow>& NewWindows) {
     std::vector<Window> Out;
-    for (const TWindowSpec& S : Specs)
+    for (const TNewWindow& S : NewWindows)
       Out.push_back(MakeWindow(S, S.Parent >= 0 ? Out[S.Parent] : None));
     return Out;
   }
@@ -308,7 +308,7 @@ TEST_F(X11Test, FindWindowByClassChoosesTheGameWindow) {
   struct TCase {
     const char* Name;
     const char* Query;
-    std::vector<TWindowSpec> Windows;
+    std::vector<TNewWindow> Windows;
     int Want; // index into Windows; -1: none
   } Cases[] = {
       {"no window of the class", "DAoCMWC", {{"xterm", "xterm"}}, -1},
