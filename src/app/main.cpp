@@ -3,6 +3,7 @@
 // reach Qt's event loop: every event ends in the error display instead.
 #include "automation/Settings.h"
 #include "platform/linux/LinuxClock.h"
+#include "platform/linux/X11Keyboard.h"
 #include "ui/DropsPage.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/FilePage.h"
@@ -145,10 +146,17 @@ int main(int Argc, char** Argv) {
     });
 
   kelvo::TLinuxClock Clock;
+  // Keys go through X11 (the game runs under Wine there); without an X
+  // display the first attempt to type says so in the debug log.
+  kelvo::TX11Display Display("");
+  kelvo::TX11Keyboard Keyboard(Display);
+  kelvo::TX11WindowSystem Windows(Display);
+  // Typing with wait lets the program handle its own pending input.
+  Keyboard.SetDrainHook([] { QCoreApplication::processEvents(); });
   std::unique_ptr<kelvo::TfrmMain> Main;
   if (!kelvo::Guarded([&] {
         Main = std::make_unique<kelvo::TfrmMain>(
-            Clock, kelvo::SettingsFileName(QFile::encodeName(App.applicationFilePath()).toStdString()));
+            Clock, Keyboard, Windows, kelvo::SettingsFileName(QFile::encodeName(App.applicationFilePath()).toStdString()));
       }))
     return 1;
   Main->EchoLog = Options.PrintLog;

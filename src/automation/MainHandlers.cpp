@@ -1,12 +1,14 @@
 #include "automation/MainHandlers.h"
 
 #include "automation/Settings.h"
+#include "automation/sndkey32.h"
 #include "common/DateTime.h"
 #include "common/IniFile.h"
 #include "common/KelvoError.h"
 #include "common/NumberFormat.h"
 
 #include "platform/ThreadPriority.h"
+#include "platform/UsLayout.h"
 
 #include <charconv>
 #include <ctime>
@@ -61,7 +63,9 @@ std::string FormatSessionTime(double DateTime) {
   return std::string(Buf, N);
 }
 
-TMainHandlers::TMainHandlers(TMainView& AView, TClock& AClock) : View(AView), Clock(AClock) {
+TMainHandlers::TMainHandlers(TMainView& AView, TClock& AClock, TKeyboard& AKeyboard,
+                             TWindowSystem& AWindows)
+    : View(AView), Clock(AClock), Keyboard(AKeyboard), Windows(AWindows) {
   ResetHuntState();
   StyleProfile = std::make_unique<TStyleControlInfo>();
   Parser = std::make_unique<TDAOCFileChatParser>(Clock);
@@ -134,6 +138,76 @@ void TMainHandlers::ShowPage(int PageIndex) {
   if (ParsingEntireFile || View.PageLocked())
     return;
   View.SelectPage(PageIndex);
+}
+
+// ---- Typing into the game ----
+
+bool TMainHandlers::CanSendKeys() {
+  if (Keyboard.Available() && Windows.Available())
+    return true;
+  if (!FNoDisplayLogged) {
+    FNoDisplayLogged = true;
+    Log("No X11 display: keys cannot be sent");
+  }
+  return false;
+}
+
+bool TMainHandlers::OwnWindowInFront() {
+  return Windows.ForegroundWindow() == View.OwnWindow();
+}
+
+void TMainHandlers::DoSendKeys(const std::string& Keys) {
+  if (Keys.empty())
+    return;
+  Trace("SendKeys: " + Keys);
+  if (ParsingEntireFile || !CanSendKeys() || OwnWindowInFront())
+    return;
+  if (Keys.size() == 1 && Keys[0] >= '0' && Keys[0] <= '9') {
+    SendOneKeyNoFocus(Keys[0]);
+    return;
+  }
+  SendKeyString(Keyboard, Clock, Keys, false);
+}
+
+void TMainHandlers::DoSyncSendKeys(const std::string& Keys) {
+  Trace("SSendKeys: " + Keys);
+  if (!CanSendKeys() || OwnWindowInFront())
+    return;
+  SendKeyString(Keyboard, Clock, Keys, true);
+}
+
+void TMainHandlers::SendOneKeyNoFocus(char Ch) {
+  if (!CanSendKeys())
+    return;
+  const TWindowHandle Game = Windows.FindWindowByClass("DAoCMWC");
+  if (!Game) {
+    Log("SendOneKeyNoFocus: Window not found");
+    return;
+  }
+  const auto Vk = static_cast<uint8_t>(Keyboard.VkKeyScan(Ch) & 0xFF);
+  const uint32_t LParam = (Keyboard.MapVirtualKey(Vk) & 0xFF) << 16;
+  Windows.SendKeyMessage(Game, WM_KEYDOWN, Vk, LParam);
+  Windows.SendKeyMessage(Game, WM_CHAR, static_cast<unsigned char>(Ch), LParam);
+  Windows.SendKeyMessage(Game, WM_KEYUP, Vk, LParam | 0x80000000u);
+}
+
+void TMainHandlers::ChangeQuickbarPage(int32_t Page, bool LongPause) {
+  // Like every other typing, never into the main window itself: the Shift
+  // held here would land in it.
+  if (!CanSendKeys() || OwnWindowInFront())
+    return;
+  const auto ShiftScan = static_cast<uint8_t>(Keyboard.MapVirtualKey(VK_SHIFT) & 0xFF);
+  Keyboard.KeybdEvent(VK_SHIFT, ShiftScan, 0);
+  // Shift must come up again even when the page text fails to type.
+  try {
+    SendKeyString(Keyboard, Clock, std::to_string(Page), true);
+    Trace("Changing quickbar to page " + std::to_string(Page));
+    Clock.Sleep(LongPause ? 500 : 100);
+  } catch (...) {
+    Keyboard.KeybdEvent(VK_SHIFT, ShiftScan, KEYEVENTF_KEYUP);
+    throw;
+  }
+  Keyboard.KeybdEvent(VK_SHIFT, ShiftScan, KEYEVENTF_KEYUP);
 }
 
 // ---- Parsing modes ----

@@ -8,6 +8,8 @@
 #include "automation/StyleProfile.h"
 #include "input/FileChatParse.h"
 #include "platform/Clock.h"
+#include "platform/Keyboard.h"
+#include "platform/WindowSystem.h"
 
 #include <cstdint>
 #include <string_view>
@@ -20,13 +22,15 @@ class TIniFile;
 
 class TMainHandlers final {
 public:
-  // View and Clock must outlive this object.
-  TMainHandlers(TMainView& View, TClock& Clock);
+  // View, Clock, Keyboard and Windows must outlive this object.
+  TMainHandlers(TMainView& View, TClock& Clock, TKeyboard& Keyboard, TWindowSystem& Windows);
   TMainHandlers(const TMainHandlers&) = delete;
   TMainHandlers& operator=(const TMainHandlers&) = delete;
 
   TMainView& View;
   TClock& Clock;
+  TKeyboard& Keyboard;
+  TWindowSystem& Windows;
   std::unique_ptr<TDAOCFileChatParser> Parser;
   std::unique_ptr<TStyleControlInfo> StyleProfile;
   // True only while ParseEntireFile runs: page jumps and map updates wait.
@@ -63,6 +67,16 @@ public:
   // Discards the automation's step-by-step texts.
   void Trace(const std::string&) {}
 
+  // Typing into the game. Keys go to the window in front, never while the
+  // main window is in front, and DoSendKeys types nothing during a parse-all;
+  // a single digit goes straight to the game window. Errors of the key
+  // language propagate.
+  void DoSendKeys(const std::string& Keys);
+  void DoSyncSendKeys(const std::string& Keys);
+  void SendOneKeyNoFocus(char Ch);
+  void ChangeQuickbarPage(int32_t Page, bool LongPause);
+  void Button1Click() { SendOneKeyNoFocus('8'); }
+
   // Jumps to a page unless a whole file is being parsed or the page is locked.
   void ShowPage(int PageIndex);
   void Log(const std::string& Text) { View.Log(Text); }
@@ -94,6 +108,11 @@ public:
 
 private:
   void WireParserEvents();
+  // False without a display to type on; says so in the debug log once.
+  bool CanSendKeys();
+  bool OwnWindowInFront();
+
+  bool FNoDisplayLogged = false;
 };
 
 // Flags of a program version, as version resources carry them.

@@ -2,6 +2,8 @@
 // What the main window's event handlers need of the window itself: page
 // jumps, the debug log and the page refreshes. TfrmMain implements it; tests
 // use a recording fake, so every handler runs without a display.
+#include "platform/WindowSystem.h"
+
 #include <cstdint>
 #include <string>
 
@@ -19,6 +21,9 @@ public:
   virtual void SelectPage(int PageIndex) = 0;
   // One line (or one entry holding several lines) at the end of the debug log.
   virtual void Log(const std::string& Text) = 0;
+  // The main window as the window system knows it: keys are never typed
+  // while it is in front.
+  virtual TWindowHandle OwnWindow() = 0;
 
   // Combat page: the two side locks and its refreshes. Each refresh reads the
   // model when it runs.

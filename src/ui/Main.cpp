@@ -45,13 +45,14 @@ QString FileNameText(const std::string& S) {
 
 } // namespace
 
-TfrmMain::TfrmMain(TClock& Clock, std::string SettingsFile, QWidget* Parent)
+TfrmMain::TfrmMain(TClock& Clock, TKeyboard& Keyboard, TWindowSystem& Windows,
+                   std::string SettingsFile, QWidget* Parent)
     : QMainWindow(Parent), FSettingsFile(std::move(SettingsFile)) {
   setWindowTitle(QStringLiteral("Kelvo - DAoC Chat Log Parser"));
   resize(557, 529);
   // Seeded before anything may draw a random number (the hunt assist).
   std::srand(static_cast<unsigned>(std::time(nullptr)));
-  FCore = std::make_unique<TMainHandlers>(*this, Clock);
+  FCore = std::make_unique<TMainHandlers>(*this, Clock, Keyboard, Windows);
   CreateToolbar();
   CreatePages();
   tmrCheck = new QTimer(this);
@@ -145,6 +146,8 @@ void TfrmMain::CreatePages() {
     nbkMain->addWidget(Pages[I]);
   }
 
+  connect(MapPage->Button1, &QPushButton::clicked, this,
+          [this] { Guarded([this] { FCore->Button1Click(); }); });
   connect(FilePage->btnFileBrowse, &QPushButton::clicked, this,
           [this] { Guarded([this] { btnFileBrowseClick(); }); });
   connect(FilePage->btnParseAll, &QToolButton::clicked, this,
@@ -236,6 +239,10 @@ void TfrmMain::FlushLog() {
     return;
   memLog->appendPlainText(FPendingLog.join(QLatin1Char('\n')));
   FPendingLog.clear();
+}
+
+TWindowHandle TfrmMain::OwnWindow() {
+  return static_cast<TWindowHandle>(winId());
 }
 
 std::string TfrmMain::GetVersionText() {

@@ -37,7 +37,9 @@ public:
   enum TPage { pgCombat = 0, pgTasking = 1, pgMap = 2, pgFile = 3, pgDrops = 4, pgDebug = 5, pgChat = 6 };
 
   // SettingsFile: the settings file to read at creation and write at close.
-  TfrmMain(TClock& Clock, std::string SettingsFile, QWidget* Parent = nullptr);
+  // Clock, Keyboard and Windows must outlive the window.
+  TfrmMain(TClock& Clock, TKeyboard& Keyboard, TWindowSystem& Windows, std::string SettingsFile,
+           QWidget* Parent = nullptr);
   ~TfrmMain() override;
 
   TMainHandlers& Core() { return *FCore; }
@@ -50,6 +52,7 @@ public:
   void ShowPage(int PageIndex) { FCore->ShowPage(PageIndex); }
   int CurrentPage() const;
   void Log(const std::string& Text) override;
+  TWindowHandle OwnWindow() override;
 
   static std::string GetVersionText();
   void ShowVersion();

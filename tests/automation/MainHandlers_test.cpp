@@ -4,6 +4,8 @@
 #include "common/IniFile.h"
 #include "common/KelvoError.h"
 #include "platform/fake/FakeClock.h"
+#include "platform/UsLayout.h"
+#include "platform/fake/FakeKeyboard.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -34,6 +36,7 @@ public:
   bool PageLocked() const override { return Locked; }
   void SelectPage(int I) override { Calls.push_back("SelectPage " + std::to_string(I)); }
   void Log(const std::string& Text) override { Calls.push_back("Log " + Text); }
+  TWindowHandle OwnWindow() override { return 1; }
   bool InStatsLocked() const override { return InLocked; }
   bool OutStatsLocked() const override { return OutLocked; }
   void UpdateInAttackStats() override { Calls.push_back("UpdateInAttackStats"); }
@@ -67,7 +70,10 @@ public:
 struct THandlersFixture {
   TRecordingView View;
   TSteppingClock Clock;
-  TMainHandlers H{View, Clock};
+  std::vector<TKeyRecord> Keys;
+  TFakeKeyboard Keyboard{Keys};
+  TFakeWindowSystem Windows{Keys};
+  TMainHandlers H{View, Clock, Keyboard, Windows};
   void Parse(const std::vector<std::string>& Lines) {
     for (const auto& L : Lines)
       H.Parser->ParseLine(L);
@@ -263,6 +269,90 @@ TEST(MainHandlersSettings, LoadAndSave) {
   }
   EXPECT_EQ(ReadFile(File), "[HuntAssist]\nTradeskillProgression=new\nStyleTimingFudge=900\n"
                             "MinStyleTimingFudge=1000\n");
+}
+
+// ---- Typing into the game ----
+
+TKeyRecord KeyDown(uint32_t Vk, uint32_t Scan) {
+  return {TKeyRecord::Key, Vk, Scan, 0, 0};
+}
+TKeyRecord KeyUp(uint32_t Vk, uint32_t Scan) {
+  return {TKeyRecord::Key, Vk, Scan, KEYEVENTF_KEYUP, 0};
+}
+TKeyRecord Drain() {
+  return {TKeyRecord::Drain, 0, 0, 0, 0};
+}
+TKeyRecord Msg(uint32_t M, uint32_t WParam, uint32_t LParam) {
+  return {TKeyRecord::Message, M, WParam, LParam, 42};
+}
+
+struct TSendFixture : THandlersFixture {
+  TSendFixture() {
+    Windows.GameWindow = 42;
+    Windows.Foreground = 42;
+  }
+};
+
+TEST(MainHandlersKeys, ASingleDigitGoesStraightToTheGameWindow) {
+  TSendFixture F;
+  F.H.DoSendKeys("7");
+  // '7' has scan code 8; the key-up message carries bit 31.
+  EXPECT_THAT(F.Keys, ElementsAre(Msg(WM_KEYDOWN, 0x37, 0x080000), Msg(WM_CHAR, '7', 0x080000),
+                                  Msg(WM_KEYUP, 0x37, 0x80080000u)));
+  F.Keys.clear();
+  F.H.DoSendKeys("77");
+  EXPECT_THAT(F.Keys, ElementsAre(KeyDown(0x37, 8), KeyUp(0x37, 8), KeyDown(0x37, 8), KeyUp(0x37, 8)));
+  F.Keys.clear();
+  F.H.Button1Click();
+  EXPECT_EQ(F.Keys.size(), 3u);
+  EXPECT_EQ(F.Keys[1], Msg(WM_CHAR, '8', 0x090000));
+  F.Keys.clear();
+  F.H.DoSendKeys("");
+  EXPECT_THAT(F.Keys, IsEmpty());
+}
+
+TEST(MainHandlersKeys, NothingIsTypedIntoTheMainWindowOrDuringAParseAll) {
+  TSendFixture F;
+  F.Windows.Foreground = F.View.OwnWindow();
+  F.H.DoSendKeys("abc");
+  F.H.DoSendKeys("7");
+  F.H.DoSyncSendKeys("abc");
+  F.H.ChangeQuickbarPage(3, false);
+  EXPECT_THAT(F.Keys, IsEmpty());
+  F.Windows.Foreground = 42;
+  F.H.ParsingEntireFile = true;
+  F.H.DoSendKeys("a");
+  EXPECT_THAT(F.Keys, IsEmpty());
+  // The synchronous form does not look at the parse; it drains after each event.
+  F.H.DoSyncSendKeys("a");
+  EXPECT_THAT(F.Keys, ElementsAre(KeyDown('A', 0x1E), Drain(), KeyUp('A', 0x1E), Drain()));
+}
+
+TEST(MainHandlersKeys, MissingGameWindowOrDisplayIsLogged) {
+  TSendFixture F;
+  F.Windows.GameWindow = 0;
+  F.H.DoSendKeys("7");
+  EXPECT_THAT(F.View.Take(), ElementsAre("Log SendOneKeyNoFocus: Window not found"));
+  F.Keyboard.IsAvailable = false;
+  F.H.DoSendKeys("abc");
+  F.H.DoSendKeys("abc");
+  F.H.SendOneKeyNoFocus('7');
+  F.H.ChangeQuickbarPage(2, true);
+  EXPECT_THAT(F.View.Take(), ElementsAre("Log No X11 display: keys cannot be sent"));
+  EXPECT_THAT(F.Keys, IsEmpty());
+}
+
+TEST(MainHandlersKeys, ChangeQuickbarPageHoldsShiftOverThePageNumber) {
+  TSendFixture F;
+  const uint32_t Before = F.Clock.Tick;
+  F.H.ChangeQuickbarPage(3, true);
+  EXPECT_THAT(F.Keys, ElementsAre(KeyDown(VK_SHIFT, 0x2A), KeyDown('3', 4), Drain(), KeyUp('3', 4),
+                                  Drain(), KeyUp(VK_SHIFT, 0x2A)));
+  EXPECT_EQ(F.Clock.Tick - Before, 500u);
+  F.Keys.clear();
+  F.H.ChangeQuickbarPage(12, false);
+  EXPECT_EQ(F.Keys.size(), 10u); // Shift, two digits with drains, Shift
+  EXPECT_EQ(F.Keys.back(), KeyUp(VK_SHIFT, 0x2A));
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 #include "UiFixture.h"
 
 #include "ui/FilePage.h"
+#include "ui/MapPage.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
@@ -196,6 +198,20 @@ TEST_F(TWindowTest, AFailedSettingsWriteIsShownAndTheWindowStillCloses) {
   EXPECT_FALSE(W.isVisible());
   ASSERT_EQ(Errors.size(), 1u);
   EXPECT_THAT(Errors[0], StartsWith("Unable to write to " + SettingsFile()));
+}
+
+TEST_F(TWindowTest, Button1SendsTheDigit8ToTheGameWindow) {
+  TfrmMain& W = Create();
+  W.MapPage->Button1->click();
+  EXPECT_THAT(LogLines(), Contains("SendOneKeyNoFocus: Window not found"));
+  EXPECT_TRUE(Keys.empty());
+  Windows.GameWindow = 42;
+  W.MapPage->Button1->click();
+  ASSERT_EQ(Keys.size(), 3u);
+  EXPECT_EQ(Keys[1].Kind, TKeyRecord::Message);
+  EXPECT_EQ(Keys[1].Vk, static_cast<uint32_t>(WM_CHAR));
+  EXPECT_EQ(Keys[1].Scan, static_cast<uint32_t>('8'));
+  EXPECT_EQ(Keys[1].Window, 42u);
 }
 
 } // namespace

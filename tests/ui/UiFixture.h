@@ -4,6 +4,7 @@
 // instead of shown in message boxes.
 #include "TestUtil.h"
 #include "platform/fake/FakeClock.h"
+#include "platform/fake/FakeKeyboard.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/Main.h"
 
@@ -39,7 +40,7 @@ protected:
   TfrmMain& Create(const std::string& Settings = "") {
     if (!Settings.empty())
       WriteFile(SettingsFile(), Settings);
-    Main = std::make_unique<TfrmMain>(Clock, SettingsFile());
+    Main = std::make_unique<TfrmMain>(Clock, Keyboard, Windows, SettingsFile());
     return *Main;
   }
   std::string SettingsFile() const { return Dir / "kelvo.ini"; }
@@ -57,6 +58,9 @@ protected:
   TTempDir Dir;
   std::filesystem::path OldDir;
   TFakeClock Clock;
+  std::vector<TKeyRecord> Keys; // every key event and key message sent
+  TFakeKeyboard Keyboard{Keys};
+  TFakeWindowSystem Windows{Keys};
   std::vector<std::string> Errors;
   std::unique_ptr<TfrmMain> Main;
 };
