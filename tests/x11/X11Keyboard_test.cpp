@@ -1,6 +1,8 @@
 // The X11 backend against a real X server (Xvfb under xvfb-run, no window
 // manager): the tests make their own windows of the game's class and read
 // back the key events that reach them.
+#include "automation/MainHandlers.h"
+#include "platform/fake/FakeClock.h"
 #include "platform/linux/X11Keyboard.h"
 
 // Before Xlib, whose None and Bool macros break GoogleTest's headers.
@@ -457,4 +459,87 @@ TEST_F(X11Test, DrainKeyMessagesCallsTheHook) {
   Keys.SetDrainHook([&] { ++Calls; });
   Keys.DrainKeyMessages();
   EXPECT_EQ(Calls, 1);
+}
+
+// The main window's sending operations on the real backend: what a player's
+// key string becomes in the game's window, and where nothing may be typed.
+namespace {
+
+class TLogView final : public TMainView {
+public:
+  TWindowHandle Own = 0;
+  std::vector<std::string> Lines;
+  bool PageLocked() const override { return false; }
+  void SelectPage(int) override {}
+  void Log(const std::string& Text) override { Lines.push_back(Text); }
+  TWindowHandle OwnWindow() override { return Own; }
+  bool InStatsLocked() const override { return false; }
+  bool OutStatsLocked() const override { return false; }
+  void UpdateInAttackStats() override {}
+  void UpdateInAttackDelay() override {}
+  void UpdateOutAttackStats() override {}
+  void UpdateOutAttackDelay() override {}
+  void UpdateMobKillCount() override {}
+  void UpdateExperience() override {}
+  void AddExperienceBar(int32_t) override {}
+  void ShowTradeskillTask() override {}
+  void ShowCraftOdds() override {}
+  void UpdateQualityGraph() override {}
+  void SetFileLabel(TFileLabel, const std::string&, bool) override {}
+  void FlushRefreshes() override {}
+};
+
+struct TSender {
+  TX11Display X;
+  TX11Keyboard Keyboard{X};
+  TX11WindowSystem Windows{X};
+  TFakeClock Clock;
+  TLogView View;
+  TMainHandlers H{View, Clock, Keyboard, Windows};
+};
+
+} // namespace
+
+TEST_F(X11Test, KeyStringsArriveInTheFocusedGameWindow) {
+  const auto Made = MakeWindows({{"DAoCMWC", "Dark Age of Camelot"}, {"kelvo", "Kelvo"}});
+  TSender S;
+  S.View.Own = Made[1];
+  Focus(Made[0]);
+  S.H.DoSendKeys("+a[cr][f8][[]");
+  EXPECT_EQ(Describe(ReadKeys(12)),
+            (std::vector<std::string>{"+Shift_L", "+a shift", "-a shift", "-Shift_L shift",
+                                      "+Return", "-Return", "+F8", "-F8", "+bracketleft",
+                                      "-bracketleft", "+bracketright", "-bracketright"}));
+  EXPECT_EQ(LeftoverKeys(S.X), 0u);
+  EXPECT_TRUE(S.View.Lines.empty());
+}
+
+TEST_F(X11Test, ADigitReachesTheGameWithoutFocusButNothingIsTypedIntoKelvo) {
+  const auto Made = MakeWindows({{"DAoCMWC", "Dark Age of Camelot"}, {"xterm", "terminal"},
+                                 {"kelvo", "Kelvo"}});
+  TSender S;
+  S.View.Own = Made[2];
+  Focus(Made[1]);
+  S.H.SendOneKeyNoFocus('7');
+  const auto Events = ReadKeys(2);
+  EXPECT_EQ(Describe(Events), (std::vector<std::string>{"+7", "-7"}));
+  for (const XKeyEvent& E : Events) {
+    EXPECT_EQ(E.window, Made[0]);
+    EXPECT_TRUE(E.send_event);
+  }
+  // Kelvo in front: neither key strings nor digits are sent anywhere.
+  Focus(Made[2]);
+  S.H.DoSendKeys("abc");
+  S.H.DoSendKeys("7");
+  S.H.ChangeQuickbarPage(2, false);
+  EXPECT_EQ(LeftoverKeys(S.X), 0u);
+}
+
+TEST_F(X11Test, AMissingGameWindowIsLogged) {
+  const Window Other = MakeWindow({"xterm", "terminal"});
+  Focus(Other);
+  TSender S;
+  S.H.DoSendKeys("7");
+  EXPECT_EQ(S.View.Lines, (std::vector<std::string>{"SendOneKeyNoFocus: Window not found"}));
+  EXPECT_EQ(LeftoverKeys(S.X), 0u);
 }
