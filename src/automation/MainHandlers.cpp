@@ -153,7 +153,7 @@ bool TMainHandlers::CanSendKeys() {
 }
 
 bool TMainHandlers::OwnWindowInFront() {
-  return Windows.ForegroundWindow() == View.OwnWindow();
+  return View.IsOwnWindow(Windows.ForegroundWindow());
 }
 
 void TMainHandlers::DoSendKeys(const std::string& Keys) {

@@ -21,9 +21,9 @@ public:
   virtual void SelectPage(int PageIndex) = 0;
   // One line (or one entry holding several lines) at the end of the debug log.
   virtual void Log(const std::string& Text) = 0;
-  // The main window as the window system knows it: keys are never typed
-  // while it is in front.
-  virtual TWindowHandle OwnWindow() = 0;
+  // True for the main window and every other window of the program (its
+  // dialogs and message boxes): keys are never typed while one is in front.
+  virtual bool IsOwnWindow(TWindowHandle Window) = 0;
 
   // Combat page: the two side locks and its refreshes. Each refresh reads the
   // model when it runs.

@@ -11,6 +11,7 @@
 #include "ui/TaskPage.h"
 #include "ui/Widgets.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -241,8 +242,16 @@ void TfrmMain::FlushLog() {
   FPendingLog.clear();
 }
 
-TWindowHandle TfrmMain::OwnWindow() {
-  return static_cast<TWindowHandle>(winId());
+bool TfrmMain::IsOwnWindow(TWindowHandle Window) {
+  if (Window == 0)
+    return false;
+  if (Window == static_cast<TWindowHandle>(winId()))
+    return true;
+  // A list dialog or a message box in front is the program's too.
+  for (const QWidget* W : QApplication::topLevelWidgets())
+    if (W->internalWinId() && static_cast<TWindowHandle>(W->internalWinId()) == Window)
+      return true;
+  return false;
 }
 
 std::string TfrmMain::GetVersionText() {

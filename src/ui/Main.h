@@ -52,7 +52,7 @@ public:
   void ShowPage(int PageIndex) { FCore->ShowPage(PageIndex); }
   int CurrentPage() const;
   void Log(const std::string& Text) override;
-  TWindowHandle OwnWindow() override;
+  bool IsOwnWindow(TWindowHandle Window) override;
 
   static std::string GetVersionText();
   void ShowVersion();

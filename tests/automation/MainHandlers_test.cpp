@@ -36,7 +36,8 @@ public:
   bool PageLocked() const override { return Locked; }
   void SelectPage(int I) override { Calls.push_back("SelectPage " + std::to_string(I)); }
   void Log(const std::string& Text) override { Calls.push_back("Log " + Text); }
-  TWindowHandle OwnWindow() override { return 1; }
+  // The main window is 1, a dialog of the program 2.
+  bool IsOwnWindow(TWindowHandle W) override { return W == 1 || W == 2; }
   bool InStatsLocked() const override { return InLocked; }
   bool OutStatsLocked() const override { return OutLocked; }
   void UpdateInAttackStats() override { Calls.push_back("UpdateInAttackStats"); }
@@ -313,8 +314,9 @@ TEST(MainHandlersKeys, ASingleDigitGoesStraightToTheGameWindow) {
 
 TEST(MainHandlersKeys, NothingIsTypedIntoTheMainWindowOrDuringAParseAll) {
   TSendFixture F;
-  F.Windows.Foreground = F.View.OwnWindow();
+  F.Windows.Foreground = 2;
   F.H.DoSendKeys("abc");
+  F.Windows.Foreground = 1;
   F.H.DoSendKeys("7");
   F.H.DoSyncSendKeys("abc");
   F.H.ChangeQuickbarPage(3, false);

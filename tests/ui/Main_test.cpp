@@ -4,6 +4,7 @@
 #include "ui/MapPage.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -212,6 +213,21 @@ TEST_F(TWindowTest, Button1SendsTheDigit8ToTheGameWindow) {
   EXPECT_EQ(Keys[1].Vk, static_cast<uint32_t>(WM_CHAR));
   EXPECT_EQ(Keys[1].Scan, static_cast<uint32_t>('8'));
   EXPECT_EQ(Keys[1].Window, 42u);
+}
+
+TEST_F(TWindowTest, NothingIsTypedWhileAWindowOfKelvoIsInFront) {
+  TfrmMain& W = Create();
+  QDialog Box(&W);
+  Box.show();
+  for (const TWindowHandle Front : {static_cast<TWindowHandle>(W.winId()),
+                                    static_cast<TWindowHandle>(Box.winId())}) {
+    Windows.Foreground = Front;
+    W.Core().DoSendKeys("abc");
+    EXPECT_TRUE(Keys.empty());
+  }
+  Windows.Foreground = 77; // another program
+  W.Core().DoSendKeys("abc");
+  EXPECT_EQ(Keys.size(), 6u);
 }
 
 } // namespace

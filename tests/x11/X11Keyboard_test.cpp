@@ -472,7 +472,7 @@ public:
   bool PageLocked() const override { return false; }
   void SelectPage(int) override {}
   void Log(const std::string& Text) override { Lines.push_back(Text); }
-  TWindowHandle OwnWindow() override { return Own; }
+  bool IsOwnWindow(TWindowHandle W) override { return W != 0 && W == Own; }
   bool InStatsLocked() const override { return false; }
   bool OutStatsLocked() const override { return false; }
   void UpdateInAttackStats() override {}
