@@ -94,10 +94,11 @@ void TDAOCChatParser::UpdateClock(std::string_view L) {
   const int Min = StampField(L, 5);
   const int Sec = StampField(L, 8);
   const int Secs = Hour * 3600 + Min * 60 + Sec;
-  if (Secs == FStampSecs && LogTime == FStampTime && Hour >= 0 && Hour < 24 && Min >= 0 &&
-      Min < 60 && Sec >= 0 && Sec < 60)
+  const bool Valid = Hour >= 0 && Hour < 24 && Min >= 0 && Min < 60 && Sec >= 0 && Sec < 60;
+  if (Valid && Secs == FStampSecs && LogTime == FStampTime)
     return; // same second as the last stamp: no rollover, nothing changes
-  const TDateTime T = EncodeTime(Hour, Min, Sec, 0);
+  // EncodeTime's own value; it is called for a bad field to raise its error.
+  const TDateTime T = Valid ? (Secs * 1000) / MSecsPerDay : EncodeTime(Hour, Min, Sec, 0);
   if (T < LogTime)
     LogDate += 1;
   LogTime = T;

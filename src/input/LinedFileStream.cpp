@@ -96,22 +96,16 @@ void TLinedStreamWrapper::ReadLine(std::string& Line) {
   }
 }
 
-bool TLinedStreamWrapper::Eof() {
-  if (!FStream)
-    return false;
-  if (FBufPos < FBufLen)
-    return false;
+bool TLinedStreamWrapper::StreamAtEnd() {
   const int64_t Size = FStream->Size();
   if (Size == -1)
     throw KelvoError("Reported size of file is now -1");
   return FStream->Position() >= Size;
 }
 
-TLinedStreamWrapper& TLinedFileStream::Wrapper() {
-  if (!FWrapper) {
-    FWrapper = std::make_unique<TLinedStreamWrapper>();
-    FWrapper->SetStream(this);
-  }
+TLinedStreamWrapper& TLinedFileStream::CreateWrapper() {
+  FWrapper = std::make_unique<TLinedStreamWrapper>();
+  FWrapper->SetStream(this);
   return *FWrapper;
 }
 

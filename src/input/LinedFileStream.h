@@ -34,11 +34,14 @@ public:
   void ReadLine(std::string& Line);
   // True when nothing more can be read now; unscanned bytes in the buffer
   // count, Carry does not. Throws KelvoError("Reported size of file is now -1").
-  bool Eof();
+  bool Eof() { return FStream && FBufPos >= FBufLen && StreamAtEnd(); }
 
   const std::string& Carry() const { return FCarry; }
 
 private:
+  // Asked once the buffer is used up (not for every line): the stream's size.
+  bool StreamAtEnd();
+
   TStream* FStream;
   char FBuffer[BufferSize];
   int32_t FBufPos = 0;
@@ -61,7 +64,8 @@ public:
   }
 
 private:
-  TLinedStreamWrapper& Wrapper();
+  TLinedStreamWrapper& Wrapper() { return FWrapper ? *FWrapper : CreateWrapper(); }
+  TLinedStreamWrapper& CreateWrapper();
   std::unique_ptr<TLinedStreamWrapper> FWrapper; // created on first use
 };
 

@@ -7,6 +7,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 using namespace kelvo;
 using namespace kelvo::test;
 using ::testing::ElementsAre;
@@ -75,6 +77,23 @@ TEST(ChatParse, ClockRollsOverToTheNextDay) {
   EXPECT_EQ(FormatIsoDateTime(F.Parser.LogDateTime()), "2005-01-02 00:00:03");
   F.Parse({"[10:00:00] c", "[10:00:00] d"});
   EXPECT_EQ(F.Parser.LogDate, Day + 1);
+}
+
+// Every second of a day, each stamp twice and out of order, against
+// EncodeTime: the clock's shortcuts must give exactly its value.
+TEST(ChatParse, ClockMatchesEncodeTimeForEverySecond) {
+  TParserFixture F;
+  char Line[32];
+  int Wrong = 0;
+  for (int S = 0; S < 86400; ++S) {
+    const int Secs = (S * 7919) % 86400; // a permutation of the day's seconds
+    std::snprintf(Line, sizeof Line, "[%02d:%02d:%02d] x", Secs / 3600, Secs / 60 % 60, Secs % 60);
+    for (int Twice = 0; Twice < 2; ++Twice) {
+      F.Parser.ParseLine(Line);
+      Wrong += F.Parser.LogTime != EncodeTime(Secs / 3600, Secs / 60 % 60, Secs % 60, 0);
+    }
+  }
+  EXPECT_EQ(Wrong, 0);
 }
 
 TEST(ChatParse, LineWithoutTimestampSetsMidnightAndAdvancesTheDay) {
