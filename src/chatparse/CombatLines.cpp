@@ -111,10 +111,16 @@ void TDAOCChatParser::OutgoingInterval() {
 }
 
 void TDAOCChatParser::OutgoingMelee(std::string_view L) {
-  const int P = TextPos(" with your ", L);
+  // Neither text can begin inside the stamp and "You attack " (bytes 1-22):
+  // both would have to hold its "Y" or to line up with " attack".
+  const auto From22 = [L](std::string_view Sub) {
+    const int P = L.size() > 21 ? TextPos(Sub, L.substr(21)) : 0;
+    return P > 0 ? P + 21 : 0;
+  };
+  const int P = From22(" with your ");
   if (P > 0)
     Enemies.SelectEnemy(StripThe(CutView(L, 23, P - 23)));
-  const int Q = TextPos(" and hit for ", L);
+  const int Q = From22(" and hit for ");
   if (Q > 0 && Enemies.Current) {
     int Pos = Q + 13;
     Enemies.Current->Styles.RecordDamage(ReadNumber(L, Pos), 3);

@@ -61,9 +61,10 @@ int TextPos(std::string_view Sub, std::string_view S) {
 
 void AppendFolded(std::string& Out, std::string_view S) {
   const size_t At = Out.size();
-  Out.append(S);
-  for (size_t I = At; I < Out.size(); ++I)
-    Out[I] = static_cast<char>(FoldChar(static_cast<unsigned char>(Out[I])));
+  Out.resize(At + S.size());
+  char* To = Out.data() + At;
+  for (size_t I = 0; I < S.size(); ++I)
+    To[I] = static_cast<char>(FoldChar(static_cast<unsigned char>(S[I])));
 }
 
 std::string FoldCase(std::string_view S) {
@@ -75,7 +76,7 @@ std::string FoldCase(std::string_view S) {
 bool SameText(std::string_view A, std::string_view B) {
   if (A.size() != B.size())
     return false;
-  if (A == B) // the usual case: the same spelling again
+  if (SameBytes(A.data(), B.data(), A.size())) // the usual case: the same spelling again
     return true;
   for (size_t I = 0; I < A.size(); ++I)
     if (FoldChar(static_cast<unsigned char>(A[I])) != FoldChar(static_cast<unsigned char>(B[I])))

@@ -94,6 +94,28 @@ TEST(CombatLines, IncomingIntervalAveragesOnlyGapsUnderTenSeconds) {
   EXPECT_EQ(E.InIntervalAvg, 6000);
 }
 
+// The first " with your " ends the name and the first " and hit for " gives
+// the damage, wherever they stand, also right after "You attack ".
+TEST(CombatLines, OutgoingAttackReadsTheFirstOccurrences) {
+  struct {
+    const char* Line;
+    const char* Enemy;
+    int32_t Damage;
+  } Cases[] = {
+      {"[12:00:00] You attack and hit for 5 with your sword and hit for 10 damage!",
+       "and hit for 5", 5},
+      {"[12:00:00] You attack the orc with your axe with your sword and hit for 7 damage!", "orc", 7},
+      {"[12:00:00] You attack  with your sword and hit for 3 damage!", "", 3},
+  };
+  for (const auto& C : Cases) {
+    TParserFixture F;
+    F.Parse({C.Line});
+    ASSERT_NE(F.Parser.Enemies.Current, nullptr) << C.Line;
+    EXPECT_EQ(F.Parser.Enemies.Current->Name, C.Enemy) << C.Line;
+    EXPECT_EQ(F.Parser.Enemies.Current->Styles.Previous->TotalDamage, C.Damage) << C.Line;
+  }
+}
+
 TEST(CombatLines, OutgoingAttackRecordsOnCurrentStyleThenPlainAttacks) {
   TParserFixture F;
   F.Clock.Tick = 4242;
