@@ -1,10 +1,11 @@
 #include "automation/MainHandlers.h"
 
 #include "TestUtil.h"
+#include "automation/RecordingView.h"
 #include "common/IniFile.h"
 #include "common/KelvoError.h"
-#include "platform/fake/FakeClock.h"
 #include "platform/UsLayout.h"
+#include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeKeyboard.h"
 
 #include <gmock/gmock.h>
@@ -18,46 +19,15 @@
 namespace kelvo {
 namespace {
 
+using test::AppendFile;
+using test::ReadFile;
+using test::TRecordingView;
+using test::TTempDir;
+using test::WriteFile;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::StartsWith;
-using test::AppendFile;
-using test::ReadFile;
-using test::TTempDir;
-using test::WriteFile;
-
-// Records every call the handlers make of the window, in order.
-class TRecordingView final : public TMainView {
-public:
-  std::vector<std::string> Calls;
-  bool Locked = false, InLocked = false, OutLocked = false;
-
-  bool PageLocked() const override { return Locked; }
-  void SelectPage(int I) override { Calls.push_back("SelectPage " + std::to_string(I)); }
-  void Log(const std::string& Text) override { Calls.push_back("Log " + Text); }
-  // The main window is 1, a dialog of the program 2.
-  bool IsOwnWindow(TWindowHandle W) override { return W == 1 || W == 2; }
-  bool InStatsLocked() const override { return InLocked; }
-  bool OutStatsLocked() const override { return OutLocked; }
-  void UpdateInAttackStats() override { Calls.push_back("UpdateInAttackStats"); }
-  void UpdateInAttackDelay() override { Calls.push_back("UpdateInAttackDelay"); }
-  void UpdateOutAttackStats() override { Calls.push_back("UpdateOutAttackStats"); }
-  void UpdateOutAttackDelay() override { Calls.push_back("UpdateOutAttackDelay"); }
-  void UpdateMobKillCount() override { Calls.push_back("UpdateMobKillCount"); }
-  void UpdateExperience() override { Calls.push_back("UpdateExperience"); }
-  void AddExperienceBar(int32_t V) override { Calls.push_back("AddExperienceBar " + std::to_string(V)); }
-  void ShowTradeskillTask() override { Calls.push_back("ShowTradeskillTask"); }
-  void ShowCraftOdds() override { Calls.push_back("ShowCraftOdds"); }
-  void UpdateQualityGraph() override { Calls.push_back("UpdateQualityGraph"); }
-  void SetFileLabel(TFileLabel L, const std::string& Text, bool PaintNow) override {
-    Calls.push_back("SetFileLabel " + std::to_string(static_cast<int>(L)) + " " + Text +
-                    (PaintNow ? " painted" : ""));
-  }
-  void FlushRefreshes() override { Calls.push_back("FlushRefreshes"); }
-
-  std::vector<std::string> Take() { return std::exchange(Calls, {}); }
-};
 
 // A clock that moves on by Step milliseconds each time it is read.
 class TSteppingClock final : public TClock {
@@ -117,10 +87,11 @@ TEST(MainHandlers, ExperienceAddsABarOnlyForACurrentEnemy) {
   F.Parse({"[12:00:00] You get 120 experience points."});
   EXPECT_THAT(F.View.Take(), ElementsAre("UpdateMobKillCount", "UpdateExperience"));
   F.H.Parser->Enemies.SelectEnemy("goblin");
-  F.Parse({"[12:00:01] You get 120 experience points.", "[12:00:02] You get 80 experience points."});
-  EXPECT_THAT(F.View.Take(), ElementsAre("UpdateMobKillCount", "UpdateExperience",
-                                         "AddExperienceBar 120", "UpdateMobKillCount",
-                                         "UpdateExperience", "AddExperienceBar 80"));
+  F.Parse(
+      {"[12:00:01] You get 120 experience points.", "[12:00:02] You get 80 experience points."});
+  EXPECT_THAT(F.View.Take(),
+              ElementsAre("UpdateMobKillCount", "UpdateExperience", "AddExperienceBar 120",
+                          "UpdateMobKillCount", "UpdateExperience", "AddExperienceBar 80"));
 }
 
 TEST(MainHandlers, SessionLinesAreLoggedAndResetTheHunt) {
@@ -302,7 +273,8 @@ TEST(MainHandlersKeys, ASingleDigitGoesStraightToTheGameWindow) {
                                   Msg(WM_KEYUP, 0x37, 0x80080000u)));
   F.Keys.clear();
   F.H.DoSendKeys("77");
-  EXPECT_THAT(F.Keys, ElementsAre(KeyDown(0x37, 8), KeyUp(0x37, 8), KeyDown(0x37, 8), KeyUp(0x37, 8)));
+  EXPECT_THAT(F.Keys,
+              ElementsAre(KeyDown(0x37, 8), KeyUp(0x37, 8), KeyDown(0x37, 8), KeyUp(0x37, 8)));
   F.Keys.clear();
   F.H.Button1Click();
   EXPECT_EQ(F.Keys.size(), 3u);

@@ -2,6 +2,7 @@
 // manager): the tests make their own windows of the game's class and read
 // back the key events that reach them.
 #include "automation/MainHandlers.h"
+#include "automation/RecordingView.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/linux/X11Keyboard.h"
 
@@ -465,36 +466,12 @@ TEST_F(X11Test, DrainKeyMessagesCallsTheHook) {
 // key string becomes in the game's window, and where nothing may be typed.
 namespace {
 
-class TLogView final : public TMainView {
-public:
-  TWindowHandle Own = 0;
-  std::vector<std::string> Lines;
-  bool PageLocked() const override { return false; }
-  void SelectPage(int) override {}
-  void Log(const std::string& Text) override { Lines.push_back(Text); }
-  bool IsOwnWindow(TWindowHandle W) override { return W != 0 && W == Own; }
-  bool InStatsLocked() const override { return false; }
-  bool OutStatsLocked() const override { return false; }
-  void UpdateInAttackStats() override {}
-  void UpdateInAttackDelay() override {}
-  void UpdateOutAttackStats() override {}
-  void UpdateOutAttackDelay() override {}
-  void UpdateMobKillCount() override {}
-  void UpdateExperience() override {}
-  void AddExperienceBar(int32_t) override {}
-  void ShowTradeskillTask() override {}
-  void ShowCraftOdds() override {}
-  void UpdateQualityGraph() override {}
-  void SetFileLabel(TFileLabel, const std::string&, bool) override {}
-  void FlushRefreshes() override {}
-};
-
 struct TSender {
   TX11Display X;
   TX11Keyboard Keyboard{X};
   TX11WindowSystem Windows{X};
   TFakeClock Clock;
-  TLogView View;
+  test::TRecordingView View;
   TMainHandlers H{View, Clock, Keyboard, Windows};
 };
 
@@ -503,7 +480,7 @@ struct TSender {
 TEST_F(X11Test, KeyStringsArriveInTheFocusedGameWindow) {
   const auto Made = MakeWindows({{"DAoCMWC", "Dark Age of Camelot"}, {"kelvo", "Kelvo"}});
   TSender S;
-  S.View.Own = Made[1];
+  S.View.OwnWindows = {Made[1]};
   Focus(Made[0]);
   S.H.DoSendKeys("+a[cr][f8][[]");
   EXPECT_EQ(Describe(ReadKeys(12)),
@@ -511,14 +488,14 @@ TEST_F(X11Test, KeyStringsArriveInTheFocusedGameWindow) {
                                       "+Return", "-Return", "+F8", "-F8", "+bracketleft",
                                       "-bracketleft", "+bracketright", "-bracketright"}));
   EXPECT_EQ(LeftoverKeys(S.X), 0u);
-  EXPECT_TRUE(S.View.Lines.empty());
+  EXPECT_TRUE(S.View.Calls.empty());
 }
 
 TEST_F(X11Test, ADigitReachesTheGameWithoutFocusButNothingIsTypedIntoKelvo) {
   const auto Made = MakeWindows({{"DAoCMWC", "Dark Age of Camelot"}, {"xterm", "terminal"},
                                  {"kelvo", "Kelvo"}});
   TSender S;
-  S.View.Own = Made[2];
+  S.View.OwnWindows = {Made[2]};
   Focus(Made[1]);
   S.H.SendOneKeyNoFocus('7');
   const auto Events = ReadKeys(2);
@@ -540,6 +517,6 @@ TEST_F(X11Test, AMissingGameWindowIsLogged) {
   Focus(Other);
   TSender S;
   S.H.DoSendKeys("7");
-  EXPECT_EQ(S.View.Lines, (std::vector<std::string>{"SendOneKeyNoFocus: Window not found"}));
+  EXPECT_EQ(S.View.Calls, (std::vector<std::string>{"Log SendOneKeyNoFocus: Window not found"}));
   EXPECT_EQ(LeftoverKeys(S.X), 0u);
 }
