@@ -1,13 +1,13 @@
 // kelvo: the desktop program. Starts the main window, the mob information
 // store and the hidden TForm1, and runs the event loop. No exception may
 // reach Qt's event loop: every event ends in the error display instead.
+#include "ui/Main.h"
 #include "automation/Settings.h"
 #include "platform/linux/LinuxClock.h"
 #include "platform/linux/X11Keyboard.h"
 #include "ui/DropsPage.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/FilePage.h"
-#include "ui/Main.h"
 #include "ui/MultMobList.h"
 #include "zones/MobInfoModule.h"
 
@@ -108,9 +108,9 @@ void SaveScreenshots(kelvo::TfrmMain& W, const QString& Dir) {
   struct {
     int Page;
     const char* Name;
-  } const Pages[] = {{kelvo::TfrmMain::pgFile, "file"},     {kelvo::TfrmMain::pgCombat, "combat"},
+  } const Pages[] = {{kelvo::TfrmMain::pgFile, "file"},       {kelvo::TfrmMain::pgCombat, "combat"},
                      {kelvo::TfrmMain::pgTasking, "tasking"}, {kelvo::TfrmMain::pgMap, "map"},
-                     {kelvo::TfrmMain::pgDrops, "drops"},   {kelvo::TfrmMain::pgDebug, "debug"}};
+                     {kelvo::TfrmMain::pgDrops, "drops"},     {kelvo::TfrmMain::pgDebug, "debug"}};
   QDir().mkpath(Dir);
   for (const auto& P : Pages) {
     W.btnLock->setChecked(false);
@@ -156,7 +156,8 @@ int main(int Argc, char** Argv) {
   std::unique_ptr<kelvo::TfrmMain> Main;
   if (!kelvo::Guarded([&] {
         Main = std::make_unique<kelvo::TfrmMain>(
-            Clock, Keyboard, Windows, kelvo::SettingsFileName(QFile::encodeName(App.applicationFilePath()).toStdString()));
+            Clock, Keyboard, Windows,
+            kelvo::SettingsFileName(QFile::encodeName(App.applicationFilePath()).toStdString()));
       }))
     return 1;
   Main->EchoLog = Options.PrintLog;

@@ -39,8 +39,8 @@ std::string FormatVersionText(std::string_view Version, uint32_t Flags) {
   }
   if (Count < 3 || P != End)
     return "";
-  std::string Text = std::to_string(Parts[0]) + "." + std::to_string(Parts[1]) + "." +
-                     std::to_string(Parts[2]);
+  std::string Text =
+      std::to_string(Parts[0]) + "." + std::to_string(Parts[1]) + "." + std::to_string(Parts[2]);
   static const char* const Names[] = {" [Debug]",         " [PreRelease]",    " [Patched]",
                                       " [Private Build]", " [Info Inferred]", " [Special Build]"};
   for (int Bit = 0; Bit < 6; ++Bit)

@@ -12,9 +12,9 @@
 #include "platform/WindowSystem.h"
 
 #include <cstdint>
-#include <string_view>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace kelvo {
 

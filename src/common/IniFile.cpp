@@ -398,7 +398,9 @@ TIniFile& TIniFileCache::Fresh(const std::string& FileName) {
   return *FFile;
 }
 
-const TIniFile& TIniFileCache::Read(const std::string& FileName) { return Fresh(FileName); }
+const TIniFile& TIniFileCache::Read(const std::string& FileName) {
+  return Fresh(FileName);
+}
 
 void TIniFileCache::WriteString(const std::string& FileName, std::string_view Section,
                                 std::string_view Key, std::string_view Value) {

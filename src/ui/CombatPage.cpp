@@ -4,9 +4,9 @@
 #include "chatparse/AttackStats.h"
 #include "common/NumberFormat.h"
 #include "ui/ErrorDisplay.h"
-#include "ui/Widgets.h"
 #include "ui/ListDialog.h"
 #include "ui/Pictures.h"
+#include "ui/Widgets.h"
 
 #include <QBarSeries>
 #include <QBarSet>

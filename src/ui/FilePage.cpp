@@ -104,8 +104,9 @@ TFilePage::TFilePage(QWidget* Parent) : QWidget(Parent) {
   Top->addWidget(Rule);
 
   btnParseAll = BigButton(0, this);
-  auto* All = Group(btnParseAll, QStringLiteral("Parse entire chat log file"),
-                    QStringLiteral("Open the chat log and parse the entire file from start to finish."));
+  auto* All =
+      Group(btnParseAll, QStringLiteral("Parse entire chat log file"),
+            QStringLiteral("Open the chat log and parse the entire file from start to finish."));
   lblFullFileName = Grey(this);
   lblFilePos = Grey(this);
   All->addWidget(new QLabel(QStringLiteral("File name"), this), 2, 1);

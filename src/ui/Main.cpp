@@ -307,7 +307,8 @@ void TfrmMain::AddToRecentFiles(const std::string& Name) {
 
 void TfrmMain::btnFileBrowseClick() {
   QFileDialog Dialog(this, QStringLiteral("Select CHAT.LOG file"));
-  Dialog.setNameFilters({QStringLiteral("Chat log files (*.log)"), QStringLiteral("All files (*)")});
+  Dialog.setNameFilters(
+      {QStringLiteral("Chat log files (*.log)"), QStringLiteral("All files (*)")});
   Dialog.setDefaultSuffix(QStringLiteral("log"));
   Dialog.setFileMode(QFileDialog::ExistingFile);
   Dialog.setAcceptMode(QFileDialog::AcceptOpen);

@@ -104,7 +104,8 @@ TEST(CombatLines, OutgoingAttackReadsTheFirstOccurrences) {
   } Cases[] = {
       {"[12:00:00] You attack and hit for 5 with your sword and hit for 10 damage!",
        "and hit for 5", 5},
-      {"[12:00:00] You attack the orc with your axe with your sword and hit for 7 damage!", "orc", 7},
+      {"[12:00:00] You attack the orc with your axe with your sword and hit for 7 damage!", "orc",
+       7},
       {"[12:00:00] You attack  with your sword and hit for 3 damage!", "", 3},
   };
   for (const auto& C : Cases) {

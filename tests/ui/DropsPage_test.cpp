@@ -41,16 +41,15 @@ TEST_F(TDropsPageTest, LinesHaveFixedColumns) {
   Add("Wolf Pelt", "", 0, true);
   Add("Sword of the Great Northern Bear", "goblin", 7, false);
   Dump->click();
-  const std::string Sword = std::string("Sword") + std::string(20, ' ') + " goblin" +
-                            std::string(19, ' ') + "   N 150";
+  const std::string Sword =
+      std::string("Sword") + std::string(20, ' ') + " goblin" + std::string(19, ' ') + "   N 150";
   EXPECT_EQ(Sword.size(), 59u);
-  EXPECT_EQ(MemoText(), Sword + "\n" +                                                   //
-                            "Rusty Dagger" + std::string(13, ' ') + " *" + std::string(24, ' ') +
-                            "   Y 12\n" +                                                //
-                            "Wolf Pelt" + std::string(16, ' ') + " " + std::string(25, ' ') +
-                            "   Y 0\n" +                                                 //
-                            "Sword of the Great Northern Bear goblin" + std::string(19, ' ') +
-                            "   N 7");
+  EXPECT_EQ(MemoText(),
+            Sword + "\n" + //
+                "Rusty Dagger" + std::string(13, ' ') + " *" + std::string(24, ' ') +
+                "   Y 12\n" +                                                                  //
+                "Wolf Pelt" + std::string(16, ' ') + " " + std::string(25, ' ') + "   Y 0\n" + //
+                "Sword of the Great Northern Bear goblin" + std::string(19, ' ') + "   N 7");
 }
 
 TEST_F(TDropsPageTest, OnlyMagicFiltersAtTheNextDump) {

@@ -66,11 +66,12 @@ TEST_F(TWindowTest, PageButtonsReleaseTheLockAndTheLockStopsJumps) {
 
 TEST_F(TWindowTest, RegionLocationAndSessionLinesAreLogged) {
   TfrmMain& W = Create();
-  const std::string Log = WriteLog(
-      "chat.log", {"*** Chat Log Opened: Sun Jan 15 19:02:11 2006", "[19:02:12] (Region) You have left Camelot Hills.",
-                   "[19:02:13] (Region) You have left Camelot Hills.",
-                   "[19:02:14] (Region) You have entered Camelot Hills.",
-                   "[19:02:15]  In Camelot Hills: loc=512,768,1 heading=100"});
+  const std::string Log =
+      WriteLog("chat.log", {"*** Chat Log Opened: Sun Jan 15 19:02:11 2006",
+                            "[19:02:12] (Region) You have left Camelot Hills.",
+                            "[19:02:13] (Region) You have left Camelot Hills.",
+                            "[19:02:14] (Region) You have entered Camelot Hills.",
+                            "[19:02:15]  In Camelot Hills: loc=512,768,1 heading=100"});
   W.FilePage->cbxFileName->setEditText(QString::fromStdString(Log));
   W.FilePage->btnParseAll->click();
   const auto Lines = LogLines();
@@ -116,8 +117,7 @@ TEST_F(TWindowTest, FollowWithoutAFileNameSaysSoAndStaysIdle) {
 
 TEST_F(TWindowTest, FollowReadsOnlyNewLinesAndSurvivesTruncation) {
   TfrmMain& W = Create();
-  const std::string Log =
-      WriteLog("chat.log", {"[10:00:00] (Region) You have entered Old Zone."});
+  const std::string Log = WriteLog("chat.log", {"[10:00:00] (Region) You have entered Old Zone."});
   W.FilePage->cbxFileName->setEditText(QString::fromStdString(Log));
   W.FilePage->btnTailFile->click();
   ASSERT_TRUE(W.tmrCheck->isActive());
@@ -219,8 +219,8 @@ TEST_F(TWindowTest, NothingIsTypedWhileAWindowOfKelvoIsInFront) {
   TfrmMain& W = Create();
   QDialog Box(&W);
   Box.show();
-  for (const TWindowHandle Front : {static_cast<TWindowHandle>(W.winId()),
-                                    static_cast<TWindowHandle>(Box.winId())}) {
+  for (const TWindowHandle Front :
+       {static_cast<TWindowHandle>(W.winId()), static_cast<TWindowHandle>(Box.winId())}) {
     Windows.Foreground = Front;
     W.Core().DoSendKeys("abc");
     EXPECT_TRUE(Keys.empty());

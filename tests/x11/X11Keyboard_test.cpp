@@ -492,8 +492,8 @@ TEST_F(X11Test, KeyStringsArriveInTheFocusedGameWindow) {
 }
 
 TEST_F(X11Test, ADigitReachesTheGameWithoutFocusButNothingIsTypedIntoKelvo) {
-  const auto Made = MakeWindows({{"DAoCMWC", "Dark Age of Camelot"}, {"xterm", "terminal"},
-                                 {"kelvo", "Kelvo"}});
+  const auto Made =
+      MakeWindows({{"DAoCMWC", "Dark Age of Camelot"}, {"xterm", "terminal"}, {"kelvo", "Kelvo"}});
   TSender S;
   S.View.OwnWindows = {Made[2]};
   Focus(Made[1]);

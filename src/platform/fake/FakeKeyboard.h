@@ -14,9 +14,9 @@ namespace kelvo {
 
 struct TKeyRecord {
   enum TKind { Key, NumLock, Drain, Message } Kind = Key;
-  uint32_t Vk = 0;     // Key: virtual key; Message: the message (WM_KEYDOWN...)
-  uint32_t Scan = 0;   // Key: scan code; Message: wParam
-  uint32_t Flags = 0;  // Key: flags; NumLock: 1 = on; Message: lParam
+  uint32_t Vk = 0;    // Key: virtual key; Message: the message (WM_KEYDOWN...)
+  uint32_t Scan = 0;  // Key: scan code; Message: wParam
+  uint32_t Flags = 0; // Key: flags; NumLock: 1 = on; Message: lParam
   TWindowHandle Window = 0;
   bool operator==(const TKeyRecord&) const = default;
 };
@@ -34,7 +34,9 @@ public:
     FLog.push_back({TKeyRecord::Key, Vk, Scan, Flags, 0});
   }
   int16_t VkKeyScan(char Ch) override { return UsVkKeyScan(Ch); }
-  uint32_t MapVirtualKey(uint32_t Vk) override { return Vk <= 0xFF ? UsScanCode(static_cast<uint8_t>(Vk)) : 0; }
+  uint32_t MapVirtualKey(uint32_t Vk) override {
+    return Vk <= 0xFF ? UsScanCode(static_cast<uint8_t>(Vk)) : 0;
+  }
   bool NumLockOn() override { return NumLock; }
   void SetNumLock(bool On) override {
     NumLock = On;
@@ -63,7 +65,9 @@ public:
   void SendKeyMessage(TWindowHandle W, uint32_t Msg, uint32_t WParam, uint32_t LParam) override {
     FLog.push_back({TKeyRecord::Message, Msg, WParam, LParam, W});
   }
-  std::string WindowTitle(TWindowHandle W) override { return W && W == GameWindow ? GameTitle : ""; }
+  std::string WindowTitle(TWindowHandle W) override {
+    return W && W == GameWindow ? GameTitle : "";
+  }
 
 private:
   std::vector<TKeyRecord>& FLog;
