@@ -83,28 +83,19 @@ void TDAOCChatParser::HeaderLine(std::string_view L) {
 }
 
 void TDAOCChatParser::UpdateClock(std::string_view L) {
-  // Most lines repeat the last line's stamp byte for byte.
-  uint64_t Bytes = 0;
-  if (L.size() >= 9) {
-    std::memcpy(&Bytes, L.data() + 1, 8);
-    if (Bytes == FStampBytes && LogTime == FStampTime)
-      return;
-  }
+  // Worked out afresh for every line: skipping lines that repeat the last
+  // stamp saves less than the mispredicted branch costs, as whether a line
+  // repeats its stamp is as good as random.
   const int Hour = StampField(L, 2);
   const int Min = StampField(L, 5);
   const int Sec = StampField(L, 8);
   const int Secs = Hour * 3600 + Min * 60 + Sec;
   const bool Valid = Hour >= 0 && Hour < 24 && Min >= 0 && Min < 60 && Sec >= 0 && Sec < 60;
-  if (Valid && Secs == FStampSecs && LogTime == FStampTime)
-    return; // same second as the last stamp: no rollover, nothing changes
   // EncodeTime's own value; it is called for a bad field to raise its error.
   const TDateTime T = Valid ? (Secs * 1000) / MSecsPerDay : EncodeTime(Hour, Min, Sec, 0);
   if (T < LogTime)
     LogDate += 1;
   LogTime = T;
-  FStampSecs = Secs;
-  FStampTime = T;
-  FStampBytes = Bytes;
 }
 
 // The message tests run in a fixed order and the first match decides: the

@@ -119,13 +119,6 @@ protected:
   TClock& FClock;
 
 private:
-  // The last timestamp turned into LogTime; most lines share their second
-  // with the line before, and then the clock does not change.
-  int FStampSecs = -1;
-  TDateTime FStampTime = -1;
-  uint64_t FStampBytes = 0; // bytes 1-8 of the line that set FStampSecs ("hh:mm:ss")
-
-private:
   void Raise(const TChatEvent& Event) {
     if (Event)
       Event(*this);
