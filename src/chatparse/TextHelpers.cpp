@@ -1,5 +1,8 @@
 #include "chatparse/TextHelpers.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace kelvo {
 
 namespace {
@@ -56,11 +59,15 @@ int32_t ReadNumberCommas(std::string_view Text, int& Pos) {
 }
 
 std::string_view StripThe(std::string_view Name) {
-  // "the " in any case; setting bit 5 folds exactly the capitals T, H and E.
-  if (Name.size() >= 4 && (Name[0] | 0x20) == 't' && (Name[1] | 0x20) == 'h' &&
-      (Name[2] | 0x20) == 'e' && Name[3] == ' ')
-    return Name.substr(4);
-  return Name;
+  if (Name.size() < 4)
+    return Name;
+  // "the " in any case; setting bit 5 of the first three bytes folds exactly
+  // the capitals T, H and E. One comparison of the four bytes, without a
+  // branch on it: whether a name begins with "the " is as good as random.
+  uint32_t Head;
+  std::memcpy(&Head, Name.data(), 4);
+  const uint32_t The = 't' | 'h' << 8 | 'e' << 16 | uint32_t{' '} << 24;
+  return Name.substr(((Head | 0x00202020u) == The) * 4);
 }
 
 int MonthNumber(std::string_view Abbrev) {

@@ -54,6 +54,11 @@ TEST(TextHelpers, StripTheAndMonths) {
   EXPECT_EQ(StripThe("THE x"), "x");
   EXPECT_EQ(StripThe("Theodore"), "Theodore");
   EXPECT_EQ(StripThe("the"), "the");
+  EXPECT_EQ(StripThe("the "), "");
+  EXPECT_EQ(StripThe("thE  x"), " x");
+  EXPECT_EQ(StripThe("the\tx"), "the\tx");
+  EXPECT_EQ(StripThe("th\xC5 x"), "th\xC5 x"); // a Latin-1 capital is not E
+  EXPECT_EQ(StripThe(" the x"), " the x");
   EXPECT_EQ(MonthNumber("Jan"), 1);
   EXPECT_EQ(MonthNumber("Nov"), 11);
   EXPECT_EQ(MonthNumber("jan"), 12);
