@@ -227,9 +227,7 @@ TCombatPage::TCombatPage(TMainHandlers& Core, QWidget* Parent)
   auto* Top = new QVBoxLayout(this);
   Top->setContentsMargins(4, 4, 4, 4);
   Top->setSpacing(2);
-  auto* Title = new QLabel(QStringLiteral("Combat Statistics"), this);
-  Title->setFont(ArialPixels(16, true));
-  Top->addWidget(Title);
+  Top->addWidget(PageTitle(QStringLiteral("Combat Statistics"), this));
 
   // The columns keep their own height; the chart takes what the page gains.
   auto* Upper = new QWidget(this);

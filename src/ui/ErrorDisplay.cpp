@@ -1,5 +1,7 @@
 #include "ui/ErrorDisplay.h"
 
+#include "ui/Widgets.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QString>
@@ -20,8 +22,7 @@ void ShowError(const std::string& Text) {
     Display()(Text);
     return;
   }
-  QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("Kelvo"),
-                        QString::fromLatin1(Text.data(), static_cast<qsizetype>(Text.size())));
+  QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("Kelvo"), Latin1(Text));
 }
 
 void SetErrorDisplay(std::function<void(const std::string&)> D) {

@@ -1,6 +1,7 @@
 #include "ui/FilePage.h"
 
 #include "ui/Pictures.h"
+#include "ui/Widgets.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -67,11 +68,7 @@ TFilePage::TFilePage(QWidget* Parent) : QWidget(Parent) {
 
   auto* Head = new QHBoxLayout;
   auto* Intro = new QVBoxLayout;
-  auto* Title = Bold(QStringLiteral("Welcome to Kelvo!"), this);
-  QFont TF = Title->font();
-  TF.setPixelSize(16);
-  Title->setFont(TF);
-  Intro->addWidget(Title);
+  Intro->addWidget(PageTitle(QStringLiteral("Welcome to Kelvo!"), this));
   Intro->addWidget(Wrapped(
       QStringLiteral(
           "Enter the path and file name of the Dark Age of Camelot chat.log file.  This file is by "

@@ -1,6 +1,7 @@
 #include "ui/ListDialog.h"
 
 #include "ui/ErrorDisplay.h"
+#include "ui/Widgets.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -58,9 +59,7 @@ TfrmListDialog::TfrmListDialog(QWidget* Parent) : QDialog(Parent) {
   setObjectName(QStringLiteral("frmListDialog"));
   setWindowFlags(Qt::Tool);
   setWindowTitle(QStringLiteral("Select an item"));
-  QFont F(QStringLiteral("Arial"));
-  F.setPixelSize(11);
-  setFont(F);
+  setFont(ArialPixels(11));
   resize(353, 530);
   setSizeGripEnabled(true);
 
@@ -102,7 +101,7 @@ TfrmListDialog::TfrmListDialog(QWidget* Parent) : QDialog(Parent) {
 }
 
 void TfrmListDialog::AddItem(const std::string& Text) {
-  lstItems->addItem(QString::fromLatin1(Text.data(), static_cast<qsizetype>(Text.size())));
+  lstItems->addItem(Latin1(Text));
 }
 
 bool TfrmListDialog::Execute() {

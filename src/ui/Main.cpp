@@ -128,11 +128,7 @@ void TfrmMain::CreatePages() {
 
   auto* Debug = new QWidget(nbkMain);
   auto* DebugLayout = new QVBoxLayout(Debug);
-  auto* Heading = new QLabel(QStringLiteral("KELVO Debug log"), Debug);
-  QFont HF = Heading->font();
-  HF.setBold(true);
-  Heading->setFont(HF);
-  DebugLayout->addWidget(Heading);
+  DebugLayout->addWidget(PageTitle(QStringLiteral("KELVO Debug log"), Debug));
   memLog = new QPlainTextEdit(Debug);
   memLog->setFont(FixedPitchFont());
   memLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -268,39 +264,40 @@ void TfrmMain::ShowVersion() {
 
 // ---- Settings ----
 
-void TfrmMain::LoadSettings() {
+std::vector<std::string> TfrmMain::RecentFiles() const {
+  const QComboBox* Cbx = FilePage->cbxFileName;
+  std::vector<std::string> Recent;
+  for (int I = 0; I < Cbx->count(); ++I)
+    Recent.push_back(FileNameBytes(Cbx->itemText(I)));
+  return Recent;
+}
+
+void TfrmMain::SetRecentFiles(const std::vector<std::string>& Recent, const QString& Text) {
   QComboBox* Cbx = FilePage->cbxFileName;
-  const QString Text = Cbx->currentText();
-  Cbx->clear();
-  const TIniFile Ini(FSettingsFile);
-  const std::vector<std::string> Recent = ReadRecentFiles(Ini);
+  Cbx->clear(); // also empties the text, which is why it is given back
   for (const std::string& Name : Recent)
     Cbx->addItem(FileNameText(Name));
-  Cbx->setEditText(Recent.empty() ? Text : FileNameText(Recent.front()));
+  Cbx->setEditText(Text);
+}
+
+void TfrmMain::LoadSettings() {
+  const TIniFile Ini(FSettingsFile);
+  const std::vector<std::string> Recent = ReadRecentFiles(Ini);
+  SetRecentFiles(Recent, Recent.empty() ? FilePage->cbxFileName->currentText()
+                                        : FileNameText(Recent.front()));
   FCore->LoadSettings(Ini);
 }
 
 void TfrmMain::SaveSettings() {
   TIniFile Ini(FSettingsFile);
-  std::vector<std::string> Recent;
-  const QComboBox* Cbx = FilePage->cbxFileName;
-  for (int I = 0; I < Cbx->count(); ++I)
-    Recent.push_back(FileNameBytes(Cbx->itemText(I)));
-  WriteRecentFiles(Ini, Recent);
+  WriteRecentFiles(Ini, RecentFiles());
   FCore->SaveSettings(Ini);
 }
 
 void TfrmMain::AddToRecentFiles(const std::string& Name) {
-  QComboBox* Cbx = FilePage->cbxFileName;
-  const QString Text = Cbx->currentText();
-  std::vector<std::string> Recent;
-  for (int I = 0; I < Cbx->count(); ++I)
-    Recent.push_back(FileNameBytes(Cbx->itemText(I)));
+  std::vector<std::string> Recent = RecentFiles();
   kelvo::AddToRecentFiles(Recent, Name);
-  Cbx->clear();
-  for (const std::string& R : Recent)
-    Cbx->addItem(FileNameText(R));
-  Cbx->setEditText(Text);
+  SetRecentFiles(Recent, FilePage->cbxFileName->currentText());
 }
 
 // ---- Parsing modes ----

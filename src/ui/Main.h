@@ -127,6 +127,10 @@ private:
   void CreateToolbar();
   void CreatePages();
   void FlushLog();
+  // The file name box's list of recent files, and setting it (with Text as
+  // the box's text afterwards).
+  std::vector<std::string> RecentFiles() const;
+  void SetRecentFiles(const std::vector<std::string>& Recent, const QString& Text);
 
   std::string FSettingsFile;
   std::unique_ptr<TMainHandlers> FCore;
