@@ -5,6 +5,8 @@
 #include "common/Text.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -85,12 +87,38 @@ void TDAOCChatParser::HeaderLine(std::string_view L) {
 void TDAOCChatParser::UpdateClock(std::string_view L) {
   // Worked out afresh for every line: skipping lines that repeat the last
   // stamp saves less than the mispredicted branch costs, as whether a line
-  // repeats its stamp is as good as random.
-  const int Hour = StampField(L, 2);
-  const int Min = StampField(L, 5);
-  const int Sec = StampField(L, 8);
+  // repeats its stamp is as good as random. The usual "hh:mm:ss" is read as
+  // one eight-byte word; anything else goes the field-by-field way.
+  int Hour, Min, Sec;
+  bool Valid = false;
+  if (L.size() >= 9) {
+    uint64_t W;
+    std::memcpy(&W, L.data() + 1, 8);
+    if constexpr (std::endian::native == std::endian::little) {
+      // Bytes 0-1, 3-4 and 6-7 are the digits; 2 and 5 are not looked at.
+      constexpr uint64_t High = 0xF0F000F0F000F0F0ull, Threes = 0x3030003030003030ull,
+                         Sixes = 0x0606000606000606ull;
+      // A byte is a digit when its high half is 3, also after adding 6.
+      if ((W & High) == Threes && ((W + Sixes) & High) == Threes) {
+        const uint64_t D = W - Threes;
+        const auto Two = [D](int Byte) {
+          return static_cast<int>((D >> (8 * Byte)) & 0xF) * 10 +
+                 static_cast<int>((D >> (8 * Byte + 8)) & 0xF);
+        };
+        Hour = Two(0);
+        Min = Two(3);
+        Sec = Two(6);
+        Valid = Hour < 24 && Min < 60 && Sec < 60;
+      }
+    }
+  }
+  if (!Valid) {
+    Hour = StampField(L, 2);
+    Min = StampField(L, 5);
+    Sec = StampField(L, 8);
+    Valid = Hour >= 0 && Hour < 24 && Min >= 0 && Min < 60 && Sec >= 0 && Sec < 60;
+  }
   const int Secs = Hour * 3600 + Min * 60 + Sec;
-  const bool Valid = Hour >= 0 && Hour < 24 && Min >= 0 && Min < 60 && Sec >= 0 && Sec < 60;
   // EncodeTime's own value; it is called for a bad field to raise its error.
   const TDateTime T = Valid ? (Secs * 1000) / MSecsPerDay : EncodeTime(Hour, Min, Sec, 0);
   if (T < LogTime)

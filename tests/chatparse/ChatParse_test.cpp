@@ -96,6 +96,24 @@ TEST(ChatParse, ClockMatchesEncodeTimeForEverySecond) {
   EXPECT_EQ(Wrong, 0);
 }
 
+// Fields that are not two plain digits are read as integer text, each on
+// its own; the separators are never looked at.
+TEST(ChatParse, OddTimestampFieldsAreReadOneByOne) {
+  struct {
+    const char* Line;
+    int Hour, Min, Sec;
+  } Cases[] = {
+      {"[ 9:05:07] x", 9, 5, 7},  {"[09: 5: 7] x", 9, 5, 7},  {"[$A:00:00] x", 10, 0, 0},
+      {"[12-34-56] x", 12, 34, 56}, {"[9:05:07] x", 0, 0, 0}, {"[12:34:5", 12, 34, 5},
+      {"[12:34", 12, 34, 0},        {"[+1:+2:+3] x", 1, 2, 3}, {"[1a:00:00] x", 0, 0, 0},
+  };
+  for (const auto& C : Cases) {
+    TParserFixture F;
+    F.Parser.ParseLine(C.Line);
+    EXPECT_EQ(F.Parser.LogTime, EncodeTime(C.Hour, C.Min, C.Sec, 0)) << C.Line;
+  }
+}
+
 TEST(ChatParse, LineWithoutTimestampSetsMidnightAndAdvancesTheDay) {
   TParserFixture F;
   F.Parse({"[12:00:00] a", "no stamp here"});
