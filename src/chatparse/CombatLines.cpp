@@ -6,6 +6,9 @@
 #include "common/WrapInt.h"
 
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kelvo {
 
@@ -31,6 +34,46 @@ int32_t DigitsAt(std::string_view L, int Pos) {
        ++I)
     V = V * 10u + static_cast<uint32_t>(L[I - 1] - '0');
   return static_cast<int32_t>(V);
+}
+
+// 1-based places of the first A and the first B in L at or after 0-based
+// From (0 for one that is absent), in one pass. Both texts begin with a
+// blank and differ in their second byte, so only blanks followed by either
+// second byte are looked at, sixteen places at a time.
+void FirstOfBoth(std::string_view L, size_t From, std::string_view A, std::string_view B, int& PA,
+                 int& PB) {
+  PA = 0;
+  PB = 0;
+  const char* D = L.data();
+  const size_t N = L.size();
+  const char A1 = A[1], B1 = B[1];
+  // Looks at the blank at J; true once both are found.
+  const auto Candidate = [&](size_t J) {
+    if (D[J + 1] == A1) {
+      if (!PA && J + A.size() <= N && SameBytes(D + J, A.data(), A.size()))
+        PA = static_cast<int>(J) + 1;
+    } else if (D[J + 1] == B1) {
+      if (!PB && J + B.size() <= N && SameBytes(D + J, B.data(), B.size()))
+        PB = static_cast<int>(J) + 1;
+    }
+    return PA && PB;
+  };
+  size_t I = From;
+#if defined(__SSE2__)
+  const __m128i Blank = _mm_set1_epi8(' '), VA = _mm_set1_epi8(A1), VB = _mm_set1_epi8(B1);
+  for (; I + 17 <= N; I += 16) {
+    const __m128i X = _mm_loadu_si128(reinterpret_cast<const __m128i*>(D + I));
+    const __m128i Y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(D + I + 1));
+    auto Mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
+        _mm_cmpeq_epi8(X, Blank), _mm_or_si128(_mm_cmpeq_epi8(Y, VA), _mm_cmpeq_epi8(Y, VB)))));
+    for (; Mask; Mask &= Mask - 1)
+      if (Candidate(I + static_cast<size_t>(__builtin_ctz(Mask))))
+        return;
+  }
+#endif
+  for (; I + 1 < N; ++I)
+    if (D[I] == ' ' && Candidate(I))
+      return;
 }
 
 } // namespace
@@ -113,14 +156,10 @@ void TDAOCChatParser::OutgoingInterval() {
 void TDAOCChatParser::OutgoingMelee(std::string_view L) {
   // Neither text can begin inside the stamp and "You attack " (bytes 1-22):
   // both would have to hold its "Y" or to line up with " attack".
-  const auto From22 = [L](std::string_view Sub) {
-    const int P = L.size() > 21 ? TextPos(Sub, L.substr(21)) : 0;
-    return P > 0 ? P + 21 : 0;
-  };
-  const int P = From22(" with your ");
+  int P, Q;
+  FirstOfBoth(L, 21, " with your ", " and hit for ", P, Q);
   if (P > 0)
     Enemies.SelectEnemy(StripThe(CutView(L, 23, P - 23)));
-  const int Q = From22(" and hit for ");
   if (Q > 0 && Enemies.Current) {
     int Pos = Q + 13;
     Enemies.Current->Styles.RecordDamage(ReadNumber(L, Pos), 3);
@@ -153,9 +192,26 @@ void TDAOCChatParser::StylePrepared(std::string_view L) {
 void TDAOCChatParser::StylePerformed(std::string_view L) {
   if (!Enemies.Current)
     return;
-  int P = TextPos(" perfectly.", L);
-  if (P == 0)
-    P = TextPos(" perfectly!", L);
+  // The first " perfectly." counts, else the first " perfectly!": one
+  // search for the common part, then the byte after it.
+  static constexpr std::string_view Perfectly = " perfectly";
+  int Dot = 0, Bang = 0;
+  for (size_t From = 0; From < L.size();) {
+    const int At = TextPos(Perfectly, L.substr(From));
+    if (At == 0)
+      break;
+    const size_t Start = From + static_cast<size_t>(At) - 1, After = Start + Perfectly.size();
+    if (After < L.size()) {
+      if (L[After] == '.') {
+        Dot = static_cast<int>(Start) + 1;
+        break;
+      }
+      if (L[After] == '!' && !Bang)
+        Bang = static_cast<int>(Start) + 1;
+    }
+    From = Start + 1;
+  }
+  const int P = Dot ? Dot : Bang;
   if (P == 0)
     return;
   Enemies.Current->Styles.SelectStyle(CutView(L, 29, P - 29));

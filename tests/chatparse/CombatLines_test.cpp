@@ -117,6 +117,25 @@ TEST(CombatLines, OutgoingAttackReadsTheFirstOccurrences) {
   }
 }
 
+// Both texts are found wherever they fall against the sixteen-byte steps of
+// the search, and right at the end of the line.
+TEST(CombatLines, OutgoingAttackFindsItsTextsAtEveryOffset) {
+  for (int Len = 0; Len <= 40; ++Len) {
+    // Blanks before "w" and "a" make false starts of both texts.
+    std::string Name;
+    for (int I = 0; I < Len; ++I)
+      Name += "x wa"[I % 4];
+    for (const char* Tail : {"sword and hit for 12 damage!", "a and hit for 12"}) {
+      const std::string Line = "[12:00:00] You attack " + Name + " with your " + Tail;
+      TParserFixture F;
+      F.Parse({Line});
+      ASSERT_NE(F.Parser.Enemies.Current, nullptr) << Line;
+      EXPECT_EQ(F.Parser.Enemies.Current->Name, Name) << Line;
+      EXPECT_EQ(F.Parser.Enemies.Current->Styles.Previous->TotalDamage, 12) << Line;
+    }
+  }
+}
+
 TEST(CombatLines, OutgoingAttackRecordsOnCurrentStyleThenPlainAttacks) {
   TParserFixture F;
   F.Clock.Tick = 4242;
@@ -187,6 +206,32 @@ TEST(CombatLines, WithoutCurrentEnemyNothingIsRecorded) {
   EXPECT_THAT(F.Parse({"[12:00:06] You attack and hit for 5 damage!"}),
               ElementsAre("OnOutgoingAttack"));
   EXPECT_EQ(F.Parser.Enemies.Count(), 0);
+}
+
+// The first " perfectly." ends the style's name even after a " perfectly!";
+// without one, the first " perfectly!" does.
+TEST(CombatLines, PerformedStyleNameEndsAtTheFirstPerfectlyWithADotElseABang) {
+  struct {
+    const char* Line;
+    const char* Style; // nullptr: the line is not a performed style
+  } Cases[] = {
+      {"[12:00:02] You perform your A perfectly! B perfectly. (+5)", "A perfectly! B"},
+      {"[12:00:02] You perform your A perfectly? B perfectly! (+5)", "A perfectly? B"},
+      {"[12:00:02] You perform your A perfectly! B perfectly! (+5)", "A"},
+      {"[12:00:02] You perform your A perfectly", nullptr},
+      {"[12:00:02] You perform your A perfectlyperfectly.", nullptr},
+  };
+  for (const auto& C : Cases) {
+    TParserFixture F;
+    F.Parse({"[12:00:01] The goblin attacks you and misses!"});
+    const auto Events = F.Parse({C.Line});
+    if (C.Style) {
+      EXPECT_THAT(Events, ElementsAre("OnStylePerformed")) << C.Line;
+      EXPECT_EQ(F.Parser.Enemies.Current->Styles.Current->Name, C.Style) << C.Line;
+    } else {
+      EXPECT_THAT(Events, IsEmpty()) << C.Line;
+    }
+  }
 }
 
 TEST(CombatLines, StyleLinesSelectTheNamedStyle) {
