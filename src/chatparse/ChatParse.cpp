@@ -89,41 +89,40 @@ void TDAOCChatParser::UpdateClock(std::string_view L) {
   // stamp saves less than the mispredicted branch costs, as whether a line
   // repeats its stamp is as good as random. The usual "hh:mm:ss" is read as
   // one eight-byte word; anything else goes the field-by-field way.
-  int Hour, Min, Sec;
-  bool Valid = false;
-  if (L.size() >= 9) {
-    uint64_t W;
-    std::memcpy(&W, L.data() + 1, 8);
-    if constexpr (std::endian::native == std::endian::little) {
+  if constexpr (std::endian::native == std::endian::little) {
+    if (L.size() >= 9) {
+      uint64_t W;
+      std::memcpy(&W, L.data() + 1, 8);
       // Bytes 0-1, 3-4 and 6-7 are the digits; 2 and 5 are not looked at.
       constexpr uint64_t High = 0xF0F000F0F000F0F0ull, Threes = 0x3030003030003030ull,
-                         Sixes = 0x0606000606000606ull;
+                         Sixes = 0x0606000606000606ull, Low = 0x0F0F000F0F000F0Full;
       // A byte is a digit when its high half is 3, also after adding 6.
       if ((W & High) == Threes && ((W + Sixes) & High) == Threes) {
-        const uint64_t D = W - Threes;
-        const auto Two = [D](int Byte) {
-          return static_cast<int>((D >> (8 * Byte)) & 0xF) * 10 +
-                 static_cast<int>((D >> (8 * Byte + 8)) & 0xF);
-        };
-        Hour = Two(0);
-        Min = Two(3);
-        Sec = Two(6);
-        Valid = Hour < 24 && Min < 60 && Sec < 60;
+        // Each pair's value lands in its first byte; none exceeds 99, so no
+        // byte carries into the next.
+        const uint64_t D = W & Low;
+        const uint64_t V = D * 10 + (D >> 8);
+        const auto Hour = static_cast<unsigned>(V & 0xFF),
+                   Min = static_cast<unsigned>((V >> 24) & 0xFF),
+                   Sec = static_cast<unsigned>((V >> 48) & 0xFF);
+        if ((Hour < 24) & (Min < 60) & (Sec < 60)) {
+          SetLogTime(static_cast<int>(Hour * 3600 + Min * 60 + Sec));
+          return;
+        }
       }
     }
   }
-  if (!Valid) {
-    Hour = StampField(L, 2);
-    Min = StampField(L, 5);
-    Sec = StampField(L, 8);
-    Valid = Hour >= 0 && Hour < 24 && Min >= 0 && Min < 60 && Sec >= 0 && Sec < 60;
-  }
-  const int Secs = Hour * 3600 + Min * 60 + Sec;
-  // EncodeTime's own value; it is called for a bad field to raise its error.
-  const TDateTime T = Valid ? (Secs * 1000) / MSecsPerDay : EncodeTime(Hour, Min, Sec, 0);
-  if (T < LogTime)
-    LogDate += 1;
-  LogTime = T;
+  UpdateClockByFields(L);
+}
+
+void TDAOCChatParser::UpdateClockByFields(std::string_view L) {
+  const int Hour = StampField(L, 2);
+  const int Min = StampField(L, 5);
+  const int Sec = StampField(L, 8);
+  if (Hour >= 0 && Hour < 24 && Min >= 0 && Min < 60 && Sec >= 0 && Sec < 60)
+    SetLogTime(Hour * 3600 + Min * 60 + Sec);
+  else
+    EncodeTime(Hour, Min, Sec, 0); // raises its error for the bad field
 }
 
 // The message tests run in a fixed order and the first match decides: the

@@ -125,6 +125,16 @@ private:
   }
   void HeaderLine(std::string_view L);
   void UpdateClock(std::string_view L);
+  // Stamps that are not plain digits, and bad stamps with their error.
+  [[gnu::noinline]] void UpdateClockByFields(std::string_view L);
+  // A whole second of the day as EncodeTime gives it; a time before the
+  // last one means the day has turned.
+  void SetLogTime(int Secs) {
+    const TDateTime T = (Secs * 1000) / MSecsPerDay;
+    if (T < LogTime)
+      LogDate += 1;
+    LogTime = T;
+  }
   void Dispatch(std::string_view L);
   bool DispatchYou(std::string_view L, char Fifth);
   void DispatchContains(std::string_view L);
