@@ -14,6 +14,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +26,7 @@
 #include <system_error>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -55,18 +58,21 @@ void SetRates(benchmark::State& State, const TLog& Log) {
       static_cast<double>(State.iterations() * Log.Lines), benchmark::Counter::kIsRate);
 }
 
+int64_t MemchrLines(const std::string& Text) {
+  const char* const End = Text.data() + Text.size();
+  int64_t Lines = 0;
+  for (const char* P = Text.data();; ++P, ++Lines) {
+    P = static_cast<const char*>(std::memchr(P, '\r', static_cast<size_t>(End - P)));
+    if (!P)
+      break;
+  }
+  return Lines;
+}
+
 void BM_MemchrLineCount(benchmark::State& State) {
   const TLog& Log = CachedLog(State.range(0), FewEnemies);
-  const char* const End = Log.Text.data() + Log.Text.size();
-  for (auto _ : State) {
-    int64_t Lines = 0;
-    for (const char* P = Log.Text.data();; ++P, ++Lines) {
-      P = static_cast<const char*>(std::memchr(P, '\r', static_cast<size_t>(End - P)));
-      if (!P)
-        break;
-    }
-    benchmark::DoNotOptimize(Lines);
-  }
+  for (auto _ : State)
+    benchmark::DoNotOptimize(MemchrLines(Log.Text));
   SetRates(State, Log);
 }
 
@@ -96,23 +102,32 @@ void WireEmptyHandlers(TDAOCChatParser& P) {
   P.OnAllChat = [](TDAOCChatParser&, const std::string&) {};
 }
 
+// Reads the whole log through the reader into the parser, as the file-bound
+// parser does: each line straight into the parser's Line.
+class TParsePass {
+public:
+  explicit TParsePass(const TLog& Log) : FStream(Log.Text), FParser(FClock) {
+    WireEmptyHandlers(FParser);
+  }
+  void operator()() {
+    FParser.Reset();
+    FStream.SetPosition(0);
+    FReader.SetStream(&FStream);
+    while (!FReader.Eof())
+      FParser.ParseStoredLine(FReader.ReadLine(FParser.Line));
+  }
+  const TDAOCChatParser& Parser() const { return FParser; }
+
+private:
+  TMemoryStream FStream;
+  TLinedStreamWrapper FReader;
+  TFakeClock FClock;
+  TDAOCChatParser FParser;
+};
+
 void BM_ReaderAndParse(benchmark::State& State) {
   const TLog& Log = CachedLog(State.range(0), static_cast<int>(State.range(1)));
-  TMemoryStream Stream(Log.Text);
-  TLinedStreamWrapper Reader;
-  TFakeClock Clock;
-  TDAOCChatParser Parser(Clock);
-  WireEmptyHandlers(Parser);
-  // As the file-bound parser reads: each line straight into the parser's Line.
-  const auto Pass = [&] {
-    Parser.Reset();
-    Stream.SetPosition(0);
-    Reader.SetStream(&Stream);
-    while (!Reader.Eof()) {
-      Reader.ReadLine(Parser.Line);
-      Parser.ParseStoredLine();
-    }
-  };
+  TParsePass Pass(Log);
   try {
     // An untimed pass first: the first sale of each item writes Items.ini
     // (with fsync); later passes find the value there and write nothing.
@@ -125,7 +140,40 @@ void BM_ReaderAndParse(benchmark::State& State) {
   }
   SetRates(State, Log);
   // How many names the log really held: the sweep is over this.
-  State.counters["enemies"] = Parser.Enemies.Count();
+  State.counters["enemies"] = Pass.Parser().Enemies.Count();
+}
+
+// The parse against the memchr floor, taken in turns within each iteration
+// (floor, parse, floor) so that the machine's speed, which drifts on a
+// shared host, is the same for both. "ratio" is the floor's time over the
+// parse's, the median over the iterations: the parse's share of the floor's
+// speed.
+void BM_ParseToMemchrRatio(benchmark::State& State) {
+  using Clock = std::chrono::steady_clock;
+  const TLog& Log = CachedLog(State.range(0), static_cast<int>(State.range(1)));
+  TParsePass Pass(Log);
+  std::vector<double> Ratios;
+  try {
+    Pass();
+    const auto Floor = [&] {
+      const auto T0 = Clock::now();
+      benchmark::DoNotOptimize(MemchrLines(Log.Text));
+      return std::chrono::duration<double>(Clock::now() - T0).count();
+    };
+    for (auto _ : State) {
+      const double Before = Floor();
+      const auto T0 = Clock::now();
+      Pass();
+      const double Parse = std::chrono::duration<double>(Clock::now() - T0).count();
+      const double After = Floor();
+      Ratios.push_back((Before + After) / 2 / Parse);
+    }
+  } catch (const KelvoError& E) {
+    State.SkipWithError(E.what());
+    return;
+  }
+  std::sort(Ratios.begin(), Ratios.end());
+  State.counters["ratio"] = Ratios[Ratios.size() / 2];
 }
 
 void SizeSweep(benchmark::internal::Benchmark* B) {
@@ -137,6 +185,10 @@ BENCHMARK(BM_LineReader)->Apply(SizeSweep);
 BENCHMARK(BM_ReaderAndParse)
     ->ArgNames({"MiB", "enemies"})
     ->ArgsProduct({{1, 8, 64}, {FewEnemies, 10000}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseToMemchrRatio)
+    ->ArgNames({"MiB", "enemies"})
+    ->ArgsProduct({{64}, {FewEnemies, 10000}})
     ->Unit(benchmark::kMillisecond);
 // Fixed size, growing number of names: the time should not follow the names.
 // 160 MiB holds about 100,000 fights, so the last step really names them all.

@@ -50,11 +50,10 @@ TDAOCChatParser::TDAOCChatParser(TClock& Clock) : FClock(Clock) {}
 
 void TDAOCChatParser::ParseLine(std::string_view NewLine) {
   Line.assign(NewLine.data(), NewLine.size());
-  ParseStoredLine();
+  ParseStoredLine(Line);
 }
 
-void TDAOCChatParser::ParseStoredLine() {
-  const std::string_view L = Line;
+void TDAOCChatParser::ParseStoredLine(std::string_view L) {
   if (L.empty())
     return;
   if (L.starts_with("*** ")) {

@@ -54,9 +54,9 @@ public:
   // unchanged) and "Invalid argument to date encode" for an impossible header
   // date; Line holds the new line either way.
   void ParseLine(std::string_view NewLine);
-  // The same for the text Line holds now: a reader reads each line straight
-  // into Line, so the line is never copied again.
-  void ParseStoredLine();
+  // The same for a line a reader has already put in Line; Text is the same
+  // text (often still in the reader's buffer, where it is read from).
+  void ParseStoredLine(std::string_view Text);
   // Clears the per-log state; the points, target, task, location, said text,
   // CraftSince and the zone maps survive.
   virtual void Reset();

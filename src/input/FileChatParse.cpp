@@ -43,8 +43,7 @@ bool TDAOCFileChatParser::AtEnd() {
 void TDAOCFileChatParser::ParseNextLine() {
   if (!LogStream)
     return;
-  LogStream->ReadLine(Line);
-  ParseStoredLine();
+  ParseStoredLine(LogStream->ReadLine(Line));
 }
 
 int32_t TDAOCFileChatParser::LogPosition() const {

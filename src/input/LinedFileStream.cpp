@@ -62,7 +62,7 @@ void FindLineEnd(const char* Begin, size_t N, const char*& Cr, const char*& Lf) 
 
 } // namespace
 
-void TLinedStreamWrapper::ReadLine(std::string& Line) {
+std::string_view TLinedStreamWrapper::ReadLine(std::string& Line) {
   if (!FStream)
     throw KelvoError("No inner stream set");
   if (FBufPos >= FBufLen && FStream->Position() < FStream->Size()) {
@@ -81,19 +81,21 @@ void TLinedStreamWrapper::ReadLine(std::string& Line) {
   FBufPos += static_cast<int32_t>(Scanned);
   if (Cr) {
     if (FCarry.empty()) {
-      Line.assign(Start, static_cast<size_t>(Cr - Start < 0 ? 0 : Cr - Start));
-    } else {
-      Line.swap(FCarry);
-      if (Cr > Start)
-        Line.append(Start, static_cast<size_t>(Cr - Start));
-      FCarry.clear();
+      const std::string_view Text(Start, static_cast<size_t>(Cr - Start < 0 ? 0 : Cr - Start));
+      Line.assign(Text);
+      return Text;
     }
-  } else {
-    const char* End = Begin + Scanned;
-    if (End > Start)
-      FCarry.append(Start, static_cast<size_t>(End - Start));
-    Line.clear();
+    Line.swap(FCarry);
+    if (Cr > Start)
+      Line.append(Start, static_cast<size_t>(Cr - Start));
+    FCarry.clear();
+    return Line;
   }
+  const char* End = Begin + Scanned;
+  if (End > Start)
+    FCarry.append(Start, static_cast<size_t>(End - Start));
+  Line.clear();
+  return {};
 }
 
 bool TLinedStreamWrapper::StreamAtEnd() {

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace kelvo {
 
@@ -31,7 +32,9 @@ public:
   // before it in the same call, so CR LF files give clean lines and LF-only
   // files give none. Reads at most one block per call.
   // Throws KelvoError("No inner stream set") without a stream.
-  void ReadLine(std::string& Line);
+  // Returns the same text as Line, often read in place in the buffer: it
+  // stays valid until the next read.
+  std::string_view ReadLine(std::string& Line);
   // True when nothing more can be read now; unscanned bytes in the buffer
   // count, Carry does not. Throws KelvoError("Reported size of file is now -1").
   bool Eof() { return FStream && FBufPos >= FBufLen && StreamAtEnd(); }
@@ -54,7 +57,7 @@ class TLinedFileStream final : public TFileStream {
 public:
   explicit TLinedFileStream(const std::string& FileName) : TFileStream(FileName) {}
 
-  void ReadLine(std::string& Line) { Wrapper().ReadLine(Line); }
+  std::string_view ReadLine(std::string& Line) { return Wrapper().ReadLine(Line); }
   bool Eof() { return Wrapper().Eof(); }
   // Drops buffered bytes and an unfinished line, for when the file's content
   // was cut and the stream is set back to its start.

@@ -12,12 +12,14 @@ using namespace kelvo;
 using namespace kelvo::test;
 
 namespace {
-// Reads every line available now, as ReadLine hands them out.
+// Reads every line available now, as ReadLine hands them out; the text it
+// returns must be Line's, wherever it lies.
 std::vector<std::string> ReadAll(TLinedStreamWrapper& W) {
   std::vector<std::string> Lines;
   std::string Line;
   while (!W.Eof()) {
-    W.ReadLine(Line);
+    const std::string_view Text = W.ReadLine(Line);
+    EXPECT_EQ(Text, Line);
     Lines.push_back(Line);
   }
   return Lines;
