@@ -201,11 +201,19 @@ void Wire(TDAOCChatParser& P, bool Meddle) {
   };
 }
 
+// A refused line is reported by the window, and the parse goes on.
 void Parse(TDAOCChatParser& P, const std::string& Line) {
   try {
     P.ParseLine(Line);
   } catch (const KelvoError&) {
-    // A refused line; the window reports it and the parse goes on.
+  }
+}
+
+// The file-bound parser's way: the line is parsed where the reader found it.
+void ParseNext(TDAOCChatParser& P, TLinedStreamWrapper& Reader) {
+  try {
+    P.ParseStoredLine(Reader.ReadLine(P.Line));
+  } catch (const KelvoError&) {
   }
 }
 
@@ -256,9 +264,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   std::string Line;
   const auto Drain = [&] {
     while (!Reader.Eof()) {
-      Reader.ReadLine(Line);
-      Parse(P, Line);
+      ParseNext(P, Reader);
       if (LineNo++ == RepeatAt) {
+        Line = P.Line;
         P.Reset();
         Parse(P, Line);
       }
