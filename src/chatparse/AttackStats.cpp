@@ -58,8 +58,12 @@ TOutgoingDamage* TOutgoingDmgList::SelectStyle(std::string_view Name) {
     New->Owner = this;
     New->Name = std::string(Name);
     Style = New.get();
-    FItems.push_back(std::move(New));
-    SortByName();
+    // The list is always sorted, so the new name goes where a stable sort
+    // would put it, after the names that sort equal to it, without sorting.
+    const auto At = std::upper_bound(
+        FItems.begin(), FItems.end(), Name,
+        [](std::string_view N, const auto& Item) { return CompareText(N, Item->Name) < 0; });
+    FItems.insert(At, std::move(New));
   } else {
     Style = FItems[static_cast<size_t>(I)].get();
   }

@@ -222,7 +222,7 @@ void TDAOCChatParser::OutgoingRanged(std::string_view L) {
   int Pos = 22;
   std::string Name;
   for (;;) {
-    const std::string Word = NextWord(L, Pos);
+    const std::string_view Word = NextWord(L, Pos);
     // A line that never names "with" is not a shot we can read: it records
     // nothing rather than inventing an enemy from the whole line.
     if (Word.empty())

@@ -4,6 +4,8 @@
 #include "common/IniFile.h"
 #include "common/Text.h"
 
+#include <cstdio>
+
 namespace kelvo {
 
 namespace {
@@ -14,7 +16,7 @@ bool IsMagicName(std::string_view Name) {
   const int Len = static_cast<int>(Name.size());
   int Pos = 1;
   while (Pos < Len) {
-    const std::string Word = NextWord(Name, Pos);
+    const std::string_view Word = NextWord(Name, Pos);
     if (!Word.empty() && !(Word[0] >= 'A' && Word[0] <= 'Z'))
       return false;
   }
@@ -56,7 +58,8 @@ TDropItem* TDropItemList::AddDrop(std::string_view Name, std::string_view Source
     FItems.push_back(std::move(New));
     const int Index = static_cast<int>(FItems.size()) - 1;
     FIndex[FoldCase(Name)].push_back(Index);
-    FPairIndex.emplace(PairKey(Name, Source), Index);
+    PairKey(FKey, Name, Source);
+    FPairIndex.emplace(FKey, Index);
     Item->Source = std::string(Source);
     Item->SetName(Name);
   } else {
@@ -68,18 +71,20 @@ TDropItem* TDropItemList::AddDrop(std::string_view Name, std::string_view Source
 
 const std::vector<int>& TDropItemList::IndexesOfName(std::string_view Name) const {
   static const std::vector<int> None;
-  const auto It = FIndex.find(FoldCase(Name));
+  FKey.clear();
+  AppendFolded(FKey, Name);
+  const auto It = FIndex.find(FKey);
   return It == FIndex.end() ? None : It->second;
 }
 
-std::string TDropItemList::PairKey(std::string_view Name, std::string_view Source) {
+void TDropItemList::PairKey(std::string& Key, std::string_view Name, std::string_view Source) {
   // The name's length first, so that no two pairs share a key (names may
   // hold any byte, NUL included).
-  std::string Key = std::to_string(Name.size());
-  Key += ':';
+  char Digits[24];
+  const int N = std::snprintf(Digits, sizeof Digits, "%zu:", Name.size());
+  Key.assign(Digits, static_cast<size_t>(N));
   AppendFolded(Key, Name);
   AppendFolded(Key, Source);
-  return Key;
 }
 
 int TDropItemList::IndexOfDrop(std::string_view Name, std::string_view Source) const {
@@ -87,7 +92,8 @@ int TDropItemList::IndexOfDrop(std::string_view Name, std::string_view Source) c
     const std::vector<int>& Named = IndexesOfName(Name);
     return Named.empty() ? -1 : Named.front();
   }
-  const auto It = FPairIndex.find(PairKey(Name, Source));
+  PairKey(FKey, Name, Source);
+  const auto It = FPairIndex.find(FKey);
   return It == FPairIndex.end() ? -1 : It->second;
 }
 

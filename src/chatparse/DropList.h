@@ -63,7 +63,7 @@ public:
 
 private:
   friend class TDropItem;
-  static std::string PairKey(std::string_view Name, std::string_view Source);
+  static void PairKey(std::string& Key, std::string_view Name, std::string_view Source);
 
   std::vector<std::unique_ptr<TDropItem>> FItems;
   std::unordered_map<std::string, std::vector<int>> FIndex; // folded name -> indexes
@@ -71,6 +71,7 @@ private:
   // enemies, and scanning all of them on every drop would grow with the log.
   std::unordered_map<std::string, int> FPairIndex;
   TIniFileCache FValues;
+  mutable std::string FKey; // lookup buffer, reused so a lookup does not allocate
 };
 
 } // namespace kelvo

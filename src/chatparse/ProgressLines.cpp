@@ -13,7 +13,7 @@ namespace {
 // blanks. False when the line ends first.
 bool CollectWordsUntil(std::string_view L, int& Pos, std::string_view Stop, std::string& Out) {
   for (;;) {
-    const std::string Word = NextWord(L, Pos);
+    const std::string_view Word = NextWord(L, Pos);
     if (Word.empty())
       return false;
     if (Word == Stop)

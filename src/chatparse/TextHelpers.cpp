@@ -14,7 +14,7 @@ inline bool IsDigit(char C) {
 }
 } // namespace
 
-std::string NextWord(std::string_view Text, int& Pos) {
+std::string_view NextWord(std::string_view Text, int& Pos) {
   const int Len = static_cast<int>(Text.size());
   if (Pos < 1)
     Pos = 1; // positions below the text start at its first character
@@ -26,7 +26,7 @@ std::string NextWord(std::string_view Text, int& Pos) {
   // Callers step Pos over fixed texts, so it may already lie past the end.
   if (Pos == Start)
     return {};
-  return std::string(Text.substr(static_cast<size_t>(Start - 1), static_cast<size_t>(Pos - Start)));
+  return Text.substr(static_cast<size_t>(Start - 1), static_cast<size_t>(Pos - Start));
 }
 
 int32_t ReadNumber(std::string_view Text, int& Pos) {

@@ -9,7 +9,8 @@ namespace kelvo {
 
 // Skips anything but ASCII letters and digits, then collects letters and
 // digits; "" when none is left. Pos ends on the first character after it.
-std::string NextWord(std::string_view Text, int& Pos);
+// The word is a view into Text.
+std::string_view NextWord(std::string_view Text, int& Pos);
 // Skips non-digits, then reads decimal digits (32-bit, wrapping); 0 when no
 // digit follows Pos.
 int32_t ReadNumber(std::string_view Text, int& Pos);

@@ -123,8 +123,9 @@ TEST(OutgoingDamage, StylesSortedByFoldedNameKeepingPointers) {
   S.SelectStyle("Anger");
   ASSERT_EQ(S.Count(), 4);
   EXPECT_EQ(S.Items(0)->Name, "Anger");
-  EXPECT_TRUE(SameText(S.Items(1)->Name, "backstab"));
-  EXPECT_TRUE(SameText(S.Items(2)->Name, "backstab"));
+  // Names that fold alike keep the order they were added in.
+  EXPECT_EQ(S.Items(1), B);
+  EXPECT_EQ(S.Items(2)->Name, "backstab");
   EXPECT_EQ(S.Items(3), Z);
   EXPECT_EQ(S.IndexOfStyle("Backstab") != S.IndexOfStyle("backstab"), true);
   EXPECT_EQ(S.Previous->Name, "backstab");
