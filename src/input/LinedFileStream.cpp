@@ -13,39 +13,39 @@ namespace kelvo {
 namespace {
 
 // Finds the first CR in [Begin, Begin + N) and the last LF before it (before
-// the end when there is no CR), sixteen bytes at a time: one pass instead of
-// a search for each.
+// the end when there is no CR), in one pass: a CR mask and an LF mask per
+// step, the first CR from the one, the last LF below it from the other.
 void FindLineEnd(const char* Begin, size_t N, const char*& Cr, const char*& Lf) {
-  // Bytes I.. are known to hold a CR or LF at the bits of Mask; true when one
-  // of them is the CR.
-  const auto Hits = [&](size_t I, uint32_t Mask) {
-    for (; Mask; Mask &= Mask - 1) {
-      const char* P = Begin + I + static_cast<size_t>(__builtin_ctz(Mask));
-      if (*P == '\r') {
-        Cr = P;
-        return true;
-      }
-      Lf = P;
-    }
-    return false;
-  };
   size_t I = 0;
 #if defined(__SSE2__)
-  // Thirty-two bytes a step, looking at each hit only where there is one:
-  // a CR LF log has one LF at the start of each line and one CR at its end.
   const __m128i VCr = _mm_set1_epi8('\r'), VLf = _mm_set1_epi8('\n');
-  const auto Mask16 = [&](size_t At) {
-    const __m128i X = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Begin + At));
-    return static_cast<uint32_t>(
-        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(X, VCr), _mm_cmpeq_epi8(X, VLf))));
+  const auto Bits = [](__m128i X, __m128i V) {
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(X, V)));
   };
+  // True when the step at At held the CR.
+  const auto Step = [&](size_t At, uint32_t CrMask, uint32_t LfMask) {
+    if (CrMask) {
+      const int C = __builtin_ctz(CrMask);
+      if (const uint32_t Before = LfMask & ((1u << C) - 1))
+        Lf = Begin + At + (31 - __builtin_clz(Before));
+      Cr = Begin + At + C;
+      return true;
+    }
+    if (LfMask)
+      Lf = Begin + At + (31 - __builtin_clz(LfMask));
+    return false;
+  };
+  // Thirty-two bytes a step: a CR LF log has one LF at the start of each
+  // line and one CR at its end.
   for (; I + 32 <= N; I += 32) {
-    const uint32_t Mask = Mask16(I) | Mask16(I + 16) << 16;
-    if (Mask && Hits(I, Mask))
+    const __m128i X = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Begin + I));
+    const __m128i Y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Begin + I + 16));
+    if (Step(I, Bits(X, VCr) | Bits(Y, VCr) << 16, Bits(X, VLf) | Bits(Y, VLf) << 16))
       return;
   }
   if (I + 16 <= N) {
-    if (const uint32_t Mask = Mask16(I); Mask && Hits(I, Mask))
+    const __m128i X = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Begin + I));
+    if (Step(I, Bits(X, VCr), Bits(X, VLf)))
       return;
     I += 16;
   }
