@@ -82,9 +82,11 @@ void TOutgoingDmgList::EndStyle() {
 }
 
 int TOutgoingDmgList::IndexOfStyle(std::string_view Name) const {
-  for (size_t I = 0; I < FItems.size(); ++I)
-    if (FItems[I]->Name == Name)
+  for (size_t I = 0; I < FItems.size(); ++I) {
+    const std::string& N = FItems[I]->Name;
+    if (N.size() == Name.size() && SameBytes(N.data(), Name.data(), Name.size()))
       return static_cast<int>(I);
+  }
   return -1;
 }
 

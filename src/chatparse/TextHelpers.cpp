@@ -58,18 +58,6 @@ int32_t ReadNumberCommas(std::string_view Text, int& Pos) {
   return static_cast<int32_t>(V);
 }
 
-std::string_view StripThe(std::string_view Name) {
-  if (Name.size() < 4)
-    return Name;
-  // "the " in any case; setting bit 5 of the first three bytes folds exactly
-  // the capitals T, H and E. One comparison of the four bytes, without a
-  // branch on it: whether a name begins with "the " is as good as random.
-  uint32_t Head;
-  std::memcpy(&Head, Name.data(), 4);
-  const uint32_t The = 't' | 'h' << 8 | 'e' << 16 | uint32_t{' '} << 24;
-  return Name.substr(((Head | 0x00202020u) == The) * 4);
-}
-
 int MonthNumber(std::string_view Abbrev) {
   static constexpr std::string_view MonthNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};

@@ -2,6 +2,7 @@
 // Word and number readers shared by all line handlers. Pos is a 1-based
 // position, advanced past what was read.
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -18,7 +19,17 @@ int32_t ReadNumber(std::string_view Text, int& Pos);
 // skipped, so "1,234" gives 1234.
 int32_t ReadNumberCommas(std::string_view Text, int& Pos);
 // Drops a leading "the " (any case).
-std::string_view StripThe(std::string_view Name);
+inline std::string_view StripThe(std::string_view Name) {
+  if (Name.size() < 4)
+    return Name;
+  // "the " in any case; setting bit 5 of the first three bytes folds exactly
+  // the capitals T, H and E. One comparison of the four bytes, without a
+  // branch on it: whether a name begins with "the " is as good as random.
+  uint32_t Head;
+  std::memcpy(&Head, Name.data(), 4);
+  const uint32_t The = 't' | 'h' << 8 | 'e' << 16 | uint32_t{' '} << 24;
+  return Name.substr(((Head | 0x00202020u) == The) * 4);
+}
 // 1-12 for "Jan".."Dec" (exact case), 12 for anything else.
 int MonthNumber(std::string_view Abbrev);
 

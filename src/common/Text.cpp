@@ -8,16 +8,6 @@
 
 namespace kelvo {
 
-std::string_view CutView(std::string_view S, int Pos, int Count) {
-  if (Pos < 1)
-    Pos = 1;
-  const auto Len = static_cast<long long>(S.size());
-  if (Count <= 0 || Pos > Len)
-    return {};
-  const long long Avail = Len - Pos + 1;
-  return S.substr(static_cast<size_t>(Pos - 1), static_cast<size_t>(Count < Avail ? Count : Avail));
-}
-
 int TextPos(std::string_view Sub, std::string_view S) {
   const size_t M = Sub.size(), N = S.size();
   if (M == 0 || M > N)

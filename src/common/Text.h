@@ -11,7 +11,16 @@ namespace kelvo {
 
 // Count characters from 1-based Pos; Pos < 1 counts as 1, a Count running past
 // the end stops there, a negative Count or a Pos past the end gives "".
-std::string_view CutView(std::string_view S, int Pos, int Count);
+// Inline: every handler cuts a few times per line.
+inline std::string_view CutView(std::string_view S, int Pos, int Count) {
+  if (Pos < 1)
+    Pos = 1;
+  const auto Len = static_cast<long long>(S.size());
+  if (Count <= 0 || Pos > Len)
+    return {};
+  const long long Avail = Len - Pos + 1;
+  return {S.data() + (Pos - 1), static_cast<size_t>(Count < Avail ? Count : Avail)};
+}
 inline std::string Cut(std::string_view S, int Pos, int Count) {
   return std::string(CutView(S, Pos, Count));
 }
