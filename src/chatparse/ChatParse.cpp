@@ -1,5 +1,6 @@
 #include "chatparse/ChatParse.h"
 
+#include "chatparse/BlankScan.h"
 #include "chatparse/TextHelpers.h"
 #include "common/KelvoError.h"
 #include "common/Text.h"
@@ -8,9 +9,6 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace kelvo {
 
@@ -311,26 +309,8 @@ void TDAOCChatParser::DispatchContains(std::string_view L) {
     }
     return false;
   };
-  size_t I = 0;
-#if defined(__SSE2__)
-  const __m128i Blank = _mm_set1_epi8(' ');
-  const __m128i G = _mm_set1_epi8('g'), M = _mm_set1_epi8('m'), H = _mm_set1_epi8('h'),
-                Dd = _mm_set1_epi8('d');
-  for (; I + 17 <= N; I += 16) {
-    const __m128i X = _mm_loadu_si128(reinterpret_cast<const __m128i*>(D + I));
-    const __m128i Y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(D + I + 1));
-    const __m128i Next = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(Y, G), _mm_cmpeq_epi8(Y, M)),
-                                      _mm_or_si128(_mm_cmpeq_epi8(Y, H), _mm_cmpeq_epi8(Y, Dd)));
-    auto Mask =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(X, Blank), Next)));
-    for (; Mask; Mask &= Mask - 1)
-      if (Candidate(I + static_cast<size_t>(__builtin_ctz(Mask))))
-        return;
-  }
-#endif
-  for (; I + 1 < N; ++I)
-    if (D[I] == ' ' && Candidate(I))
-      return;
+  if (ScanBlanksBefore(D, 0, N, Candidate, 'g', 'm', 'h', 'd'))
+    return;
   if (PosMade)
     TaskReminder(L);
   else if (PosHits)

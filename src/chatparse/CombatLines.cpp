@@ -1,14 +1,12 @@
 // Combat lines: incoming outcomes and hits, the player's attacks per style,
 // and the rhythm of both sides' attacks measured on the log clock.
+#include "chatparse/BlankScan.h"
 #include "chatparse/ChatParse.h"
 #include "chatparse/TextHelpers.h"
 #include "common/Text.h"
 #include "common/WrapInt.h"
 
 #include <cmath>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace kelvo {
 
@@ -39,7 +37,7 @@ int32_t DigitsAt(std::string_view L, int Pos) {
 // 1-based places of the first A and the first B in L at or after 0-based
 // From (0 for one that is absent), in one pass. Both texts begin with a
 // blank and differ in their second byte, so only blanks followed by either
-// second byte are looked at, sixteen places at a time.
+// second byte are looked at.
 void FirstOfBoth(std::string_view L, size_t From, std::string_view A, std::string_view B, int& PA,
                  int& PB) {
   PA = 0;
@@ -58,22 +56,7 @@ void FirstOfBoth(std::string_view L, size_t From, std::string_view A, std::strin
     }
     return PA && PB;
   };
-  size_t I = From;
-#if defined(__SSE2__)
-  const __m128i Blank = _mm_set1_epi8(' '), VA = _mm_set1_epi8(A1), VB = _mm_set1_epi8(B1);
-  for (; I + 17 <= N; I += 16) {
-    const __m128i X = _mm_loadu_si128(reinterpret_cast<const __m128i*>(D + I));
-    const __m128i Y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(D + I + 1));
-    auto Mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
-        _mm_cmpeq_epi8(X, Blank), _mm_or_si128(_mm_cmpeq_epi8(Y, VA), _mm_cmpeq_epi8(Y, VB)))));
-    for (; Mask; Mask &= Mask - 1)
-      if (Candidate(I + static_cast<size_t>(__builtin_ctz(Mask))))
-        return;
-  }
-#endif
-  for (; I + 1 < N; ++I)
-    if (D[I] == ' ' && Candidate(I))
-      return;
+  ScanBlanksBefore(D, From, N, Candidate, A1, B1);
 }
 
 } // namespace

@@ -28,19 +28,35 @@ int TextPos(std::string_view Sub, std::string_view S) {
   size_t I = 0;
 #if defined(__SSE2__)
   const __m128i VA = _mm_set1_epi8(A), VB = _mm_set1_epi8(B);
-  for (; I + PB + 16 <= N; I += 16) {
-    const __m128i X = _mm_loadu_si128(reinterpret_cast<const __m128i*>(D + I + PA));
-    const __m128i Y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(D + I + PB));
-    auto Mask = static_cast<unsigned>(
+  // Bit K set when place At + K has both inner bytes.
+  const auto MaskAt = [&](size_t At) {
+    const __m128i X = _mm_loadu_si128(reinterpret_cast<const __m128i*>(D + At + PA));
+    const __m128i Y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(D + At + PB));
+    return static_cast<unsigned>(
         _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(X, VA), _mm_cmpeq_epi8(Y, VB))));
-    while (Mask) {
-      const size_t J = I + static_cast<size_t>(__builtin_ctz(Mask));
+  };
+  // The place of the first match among Mask's, -1 when none, 0 past Last.
+  const auto First = [&](size_t At, unsigned Mask) -> int {
+    for (; Mask; Mask &= Mask - 1) {
+      const size_t J = At + static_cast<size_t>(__builtin_ctz(Mask));
       if (J > Last)
         return 0;
       if (Matches(J))
         return static_cast<int>(J) + 1;
-      Mask &= Mask - 1;
     }
+    return -1;
+  };
+  for (; I + PB + 16 <= N; I += 16)
+    if (const int P = First(I, MaskAt(I)); P >= 0)
+      return P;
+  if (I > Last)
+    return 0;
+  if (N >= PB + 16) {
+    // The places left, from a window that ends at the end of S and
+    // overlaps places already looked at (between 1 and 15 of them).
+    const size_t At = N - PB - 16;
+    const int P = First(At, MaskAt(At) & ~((1u << (I - At)) - 1));
+    return P > 0 ? P : 0;
   }
 #endif
   for (; I <= Last; ++I)
