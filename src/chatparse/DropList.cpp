@@ -4,7 +4,7 @@
 #include "common/IniFile.h"
 #include "common/Text.h"
 
-#include <cstdio>
+#include <charconv>
 
 namespace kelvo {
 
@@ -81,8 +81,9 @@ void TDropItemList::PairKey(std::string& Key, std::string_view Name, std::string
   // The name's length first, so that no two pairs share a key (names may
   // hold any byte, NUL included).
   char Digits[24];
-  const int N = std::snprintf(Digits, sizeof Digits, "%zu:", Name.size());
-  Key.assign(Digits, static_cast<size_t>(N));
+  char* End = std::to_chars(Digits, Digits + sizeof Digits - 1, Name.size()).ptr;
+  *End++ = ':';
+  Key.assign(Digits, End);
   AppendFolded(Key, Name);
   AppendFolded(Key, Source);
 }
