@@ -6,6 +6,7 @@
 #include "common/Text.h"
 #include "common/WrapInt.h"
 
+#include <array>
 #include <cmath>
 
 namespace kelvo {
@@ -74,35 +75,35 @@ void TDAOCChatParser::IncomingOutcome(std::string_view L, int SuffixLen,
 void TDAOCChatParser::IncomingHit(std::string_view L, int P) {
   TAttackStats* E = Enemies.SelectEnemy(StripThe(CutView(L, 12, P - 12)));
   const auto At = [&](int Pos) { return Pos <= static_cast<int>(L.size()) ? L[Pos - 1] : '\0'; };
-  TBodyHits* Hits = nullptr;
-  int DamagePos = 0;
-  switch (At(P + 11)) {
-  case 'a':
-    Hits = &E->HitsArm;
-    DamagePos = P + 19;
-    break;
-  case 'f':
-    Hits = &E->HitsFoot;
-    DamagePos = P + 20;
-    break;
-  case 'h':
-    Hits = At(P + 12) == 'a' ? &E->HitsHand : &E->HitsHead;
-    DamagePos = P + 20;
-    break;
-  case 'l':
-    Hits = &E->HitsLeg;
-    DamagePos = P + 19;
-    break;
-  case 't':
-    Hits = &E->HitsTorso;
-    DamagePos = P + 21;
-    break;
-  default:
-    break;
-  }
-  if (Hits) {
-    Hits->Count = WrapAdd(Hits->Count, 1);
-    Hits->Damage = WrapAdd(Hits->Damage, DigitsAt(L, DamagePos));
+  // The location by the letter after "hits your " ("ha" hand, other "h"
+  // head), looked up rather than branched on: which part a hit lands on is
+  // as good as random. Each location's damage starts after its name.
+  struct TPart {
+    TBodyHits TAttackStats::*Hits;
+    int DamageAt;
+  };
+  static constexpr TPart Parts[] = {{nullptr, 0},
+                                    {&TAttackStats::HitsArm, 19},
+                                    {&TAttackStats::HitsFoot, 20},
+                                    {&TAttackStats::HitsHead, 20},
+                                    {&TAttackStats::HitsHand, 20},
+                                    {&TAttackStats::HitsLeg, 19},
+                                    {&TAttackStats::HitsTorso, 21}};
+  static constexpr auto PartOf = [] {
+    std::array<uint8_t, 256> T{};
+    T['a'] = 1;
+    T['f'] = 2;
+    T['h'] = 3;
+    T['l'] = 5;
+    T['t'] = 6;
+    return T;
+  }();
+  const char C = At(P + 11);
+  const int Part = PartOf[static_cast<unsigned char>(C)] + ((C == 'h') & (At(P + 12) == 'a'));
+  if (Part != 0) {
+    TBodyHits& Hits = E->*Parts[Part].Hits;
+    Hits.Count = WrapAdd(Hits.Count, 1);
+    Hits.Damage = WrapAdd(Hits.Damage, DigitsAt(L, P + Parts[Part].DamageAt));
   }
   Raise(OnEnemyHit);
   IncomingInterval();
