@@ -55,7 +55,9 @@ public:
   // date; Line holds the new line either way.
   void ParseLine(std::string_view NewLine);
   // The same for a line a reader has already put in Line; Text is the same
-  // text (often still in the reader's buffer, where it is read from).
+  // text (often still in the reader's buffer, where it is read from). A
+  // handler may replace Line or close the log: no text of the line is looked
+  // at again once an event has been raised.
   void ParseStoredLine(std::string_view Text);
   // Clears the per-log state; the points, target, task, location, said text,
   // CraftSince and the zone maps survive.

@@ -211,3 +211,65 @@ TEST(FileChatParse, CheckLogFileWaitsForAVanishedLog) {
   EXPECT_EQ(F.Parser.Enemies.Current->Blocks, 1);
   EXPECT_EQ(F.Parser.LogPosition(), static_cast<int32_t>(SayNew.size()));
 }
+
+// The window's key sending lets the player click while an event is being
+// handled, so a handler may close the log in the middle of a line. The line
+// is read where the reader found it, in a buffer that goes with the log: the
+// parse must not look at the line again once it has raised an event (the
+// sanitizer build reports any such read). Every line of the sample log and
+// a few more kinds, each alone in a file, raise the same events either way.
+TEST(FileChatParse, AHandlerMayCloseTheLogWhileItsLineIsHandled) {
+  std::vector<std::string> Lines;
+  const std::string Sample = ReadFile(std::string(KELVO_SOURCE_DIR) + "/data/chat.log");
+  for (size_t At = 0, Cr; (Cr = Sample.find("\r\n", At)) != std::string::npos; At = Cr + 2)
+    Lines.push_back(Sample.substr(At, Cr - At));
+  ASSERT_GT(Lines.size(), 200u);
+  for (const char* More : {
+           "[12:00:00] You shoot the goblin with your bow and hit for 33 damage!",
+           "[12:00:00] You hit the goblin for 12 extra damage!",
+           "[12:00:00] You are healed by Bob for 40 hit points.",
+           "[12:00:00] [ALL]:  ]Bob: hello",
+           "[12:00:00] You examine the goblin.  It is aggressive towards you.",
+           "[12:00:00] You enter combat mode and target [the goblin]",
+           "[12:00:00] The goblin hits your hand for 7 damage!",
+       })
+    Lines.push_back(More);
+  int Raising = 0;
+  for (const std::string& Line : Lines) {
+    std::vector<std::string> Events[2];
+    for (const bool Close : {false, true}) {
+      TFileFixture F;
+      WriteFile(F.Log, Line + "\r\n");
+      F.Parser.OpenLog(F.Log);
+      auto& Parser = F.Parser;
+      const auto After = [&Parser, Close] {
+        if (Close)
+          Parser.CloseLog();
+      };
+#define KELVO_CLOSE_AFTER(Name)                                                                    \
+  Parser.Name = [Old = Parser.Name, After](TDAOCChatParser& S) {                                   \
+    Old(S);                                                                                        \
+    After();                                                                                       \
+  };
+      KELVO_CHAT_EVENTS(KELVO_CLOSE_AFTER)
+#undef KELVO_CLOSE_AFTER
+      Parser.OnCraftMade = [Old = Parser.OnCraftMade, After](TDAOCChatParser& S, int32_t V) {
+        Old(S, V);
+        After();
+      };
+      Parser.OnHealed = [Old = Parser.OnHealed, After](TDAOCChatParser& S, int32_t V) {
+        Old(S, V);
+        After();
+      };
+      Parser.OnAllChat = [Old = Parser.OnAllChat, After](TDAOCChatParser& S, const std::string& T) {
+        Old(S, T);
+        After();
+      };
+      F.Parser.ParseNextLine();
+      Events[Close] = F.Events;
+    }
+    EXPECT_EQ(Events[1], Events[0]) << Line;
+    Raising += !Events[0].empty();
+  }
+  EXPECT_GT(Raising, 150); // most lines raise something, so most were closed under
+}
