@@ -31,17 +31,6 @@ template <size_t N> inline bool HasSuffix(std::string_view L, const char (&P)[N]
          SameBytes(L.data() + L.size() - Len, P, Len);
 }
 
-// A two-digit timestamp field; anything but two plain digits is read the
-// slow way, which also takes blanks, signs and hexadecimal.
-inline int StampField(std::string_view L, int Pos) {
-  if (L.size() >= static_cast<size_t>(Pos + 1)) {
-    const char A = L[Pos - 1], B = L[Pos];
-    if (A >= '0' && A <= '9' && B >= '0' && B <= '9')
-      return (A - '0') * 10 + (B - '0');
-  }
-  return StrToIntDef(CutView(L, Pos, 2), 0);
-}
-
 } // namespace
 
 TDAOCChatParser::TDAOCChatParser(TClock& Clock) : FClock(Clock) {}
@@ -103,7 +92,8 @@ void TDAOCChatParser::UpdateClock(std::string_view L) {
                    Min = static_cast<unsigned>((V >> 24) & 0xFF),
                    Sec = static_cast<unsigned>((V >> 48) & 0xFF);
         if ((Hour < 24) & (Min < 60) & (Sec < 60)) {
-          SetLogTime(static_cast<int>(Hour * 3600 + Min * 60 + Sec));
+          // EncodeTime's own value for a whole second.
+          SetLogTime(static_cast<int>((Hour * 3600 + Min * 60 + Sec) * 1000) / MSecsPerDay);
           return;
         }
       }
@@ -113,13 +103,8 @@ void TDAOCChatParser::UpdateClock(std::string_view L) {
 }
 
 void TDAOCChatParser::UpdateClockByFields(std::string_view L) {
-  const int Hour = StampField(L, 2);
-  const int Min = StampField(L, 5);
-  const int Sec = StampField(L, 8);
-  if (Hour >= 0 && Hour < 24 && Min >= 0 && Min < 60 && Sec >= 0 && Sec < 60)
-    SetLogTime(Hour * 3600 + Min * 60 + Sec);
-  else
-    EncodeTime(Hour, Min, Sec, 0); // raises its error for the bad field
+  SetLogTime(EncodeTime(StrToIntDef(CutView(L, 2, 2), 0), StrToIntDef(CutView(L, 5, 2), 0),
+                        StrToIntDef(CutView(L, 8, 2), 0), 0));
 }
 
 // The message tests run in a fixed order and the first match decides: the

@@ -129,10 +129,8 @@ private:
   void UpdateClock(std::string_view L);
   // Stamps that are not plain digits, and bad stamps with their error.
   [[gnu::noinline]] void UpdateClockByFields(std::string_view L);
-  // A whole second of the day as EncodeTime gives it; a time before the
-  // last one means the day has turned.
-  void SetLogTime(int Secs) {
-    const TDateTime T = (Secs * 1000) / MSecsPerDay;
+  // A time before the last one means the day has turned.
+  void SetLogTime(TDateTime T) {
     if (T < LogTime)
       LogDate += 1;
     LogTime = T;

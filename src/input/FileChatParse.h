@@ -11,10 +11,6 @@
 
 namespace kelvo {
 
-// What the window's log shows when CheckLogFile found the log cut or replaced.
-inline constexpr const char* TruncatedLogText = "Chat log truncated, reading from its start";
-inline constexpr const char* ReplacedLogText = "Chat log replaced, reading from its start";
-
 class TDAOCFileChatParser final : public TDAOCChatParser {
 public:
   explicit TDAOCFileChatParser(TClock& Clock) : TDAOCChatParser(Clock) {}
