@@ -16,7 +16,6 @@
 namespace kelvo {
 
 namespace {
-constexpr int CombatPage = 0, TaskingPage = 1, MapPage = 2;
 constexpr uint32_t FilePosRefreshMs = 500;
 } // namespace
 
@@ -293,7 +292,7 @@ void TMainHandlers::ParserLocation(TDAOCChatParser& Sender) {
       " South");
   if (ParsingEntireFile)
     return;
-  ShowPage(MapPage);
+  ShowPage(TMainView::pgMap);
 }
 
 void TMainHandlers::ParserLogOpened(TDAOCChatParser& Sender) {
@@ -321,7 +320,7 @@ void TMainHandlers::ParserTarget(TDAOCChatParser& Sender) {
 void TMainHandlers::ParserIncomingStats(TDAOCChatParser&) {
   if (!View.InStatsLocked())
     View.UpdateInAttackStats();
-  ShowPage(CombatPage);
+  ShowPage(TMainView::pgCombat);
 }
 
 void TMainHandlers::ParserExperience(TDAOCChatParser& Sender) {
@@ -349,13 +348,13 @@ void TMainHandlers::ParserPointsGained(TDAOCChatParser&) {
 
 void TMainHandlers::ParserTradeskillTask(TDAOCChatParser&) {
   View.ShowTradeskillTask();
-  ShowPage(TaskingPage);
+  ShowPage(TMainView::pgTasking);
 }
 
 void TMainHandlers::ParserCraftMade(TDAOCChatParser&, int32_t) {
   View.ShowCraftOdds();
   View.UpdateQualityGraph();
-  ShowPage(TaskingPage);
+  ShowPage(TMainView::pgTasking);
 }
 
 } // namespace kelvo

@@ -14,6 +14,17 @@ enum class TFileLabel { FullFileName, FilePos, PollFileName, FileSize };
 
 class TMainView {
 public:
+  // The pages of the main window, by index.
+  enum TPage {
+    pgCombat = 0,
+    pgTasking = 1,
+    pgMap = 2,
+    pgFile = 3,
+    pgDrops = 4,
+    pgDebug = 5,
+    pgChat = 6
+  };
+
   virtual ~TMainView() = default;
 
   // Page navigation: the page lock and the page shown.

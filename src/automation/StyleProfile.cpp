@@ -43,13 +43,9 @@ std::string TStyleControlInfo::ReadProfileString(const TIniFile& Ini, const std:
                                                  const std::string& Key) {
   // Presence, not emptiness, decides: an empty value in the profile's own
   // section deliberately clears what Hunt_Default sets.
-  std::string Value;
-  if (Ini.ValueExists(DefaultSection, Key))
-    Value = Ini.ReadString(DefaultSection, Key, "");
-  const std::string Section = SectionOf(Name);
-  if (Ini.ValueExists(Section, Key))
-    Value = Ini.ReadString(Section, Key, "");
-  return Value;
+  // ReadString gives a present key's value, empty or not, and its default
+  // only for a missing key.
+  return Ini.ReadString(SectionOf(Name), Key, Ini.ReadString(DefaultSection, Key, ""));
 }
 
 int32_t TStyleControlInfo::ReadProfileInteger(const TIniFile& Ini, const std::string& Name,

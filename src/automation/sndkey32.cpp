@@ -1,6 +1,7 @@
 #include "automation/sndkey32.h"
 
 #include "common/KelvoError.h"
+#include "common/Text.h"
 #include "platform/UsLayout.h"
 
 #include <algorithm>
@@ -26,7 +27,6 @@ const TKeyName KeyNameTable[42] = {
 
 namespace {
 
-constexpr uint16_t ShiftBit = 0x100, ControlBit = 0x200, AltBit = 0x400;
 // The "[" and "]" keys of the US layout: "[[" types the first, "]}" the
 // second with Shift.
 constexpr uint8_t VkOpenBracket = 0xDB, VkCloseBracket = 0xDD;
@@ -35,17 +35,6 @@ constexpr uint32_t MaxCount = 65535;
 
 char UpperAscii(char C) {
   return C >= 'a' && C <= 'z' ? static_cast<char>(C - 'a' + 'A') : C;
-}
-
-int CompareUpper(std::string_view A, std::string_view B) {
-  const size_t N = std::min(A.size(), B.size());
-  for (size_t I = 0; I < N; ++I) {
-    const auto X = static_cast<unsigned char>(UpperAscii(A[I]));
-    const auto Y = static_cast<unsigned char>(UpperAscii(B[I]));
-    if (X != Y)
-      return X < Y ? -1 : 1;
-  }
-  return A.size() < B.size() ? -1 : A.size() > B.size() ? 1 : 0;
 }
 
 // The repeat count: an optional sign and decimal digits, nothing else (no
@@ -133,7 +122,7 @@ private:
   // go down around the key, whatever the prefixes already hold.
   void TypeCode(uint16_t Code, uint32_t Count) {
     static constexpr std::pair<uint16_t, uint8_t> Modifiers[] = {
-        {ShiftBit, VK_SHIFT}, {ControlBit, VK_CONTROL}, {AltBit, VK_MENU}};
+        {VkScanShift, VK_SHIFT}, {VkScanControl, VK_CONTROL}, {VkScanAlt, VK_MENU}};
     for (const auto& [Bit, Vk] : Modifiers)
       if (Code & Bit)
         Event(Vk, 0);
@@ -193,7 +182,7 @@ private:
     // not read at all, so they cannot fail.
     if (FPos < FKeys.size() && FKeys[FPos] == '}') {
       ++FPos;
-      TypeCode(ShiftBit | VkCloseBracket, 1);
+      TypeCode(VkScanShift | VkCloseBracket, 1);
       return ReleaseHeld(false);
     }
     uint32_t Count = 1;
@@ -241,8 +230,8 @@ uint8_t LookupKeyName(std::string_view Name) {
   const auto* End = std::end(KeyNameTable);
   const auto* It = std::lower_bound(
       std::begin(KeyNameTable), End, Name,
-      [](const TKeyName& K, std::string_view N) { return CompareUpper(K.Name, N) < 0; });
-  if (It == End || CompareUpper(It->Name, Name) != 0)
+      [](const TKeyName& K, std::string_view N) { return CompareText(K.Name, N) < 0; });
+  if (It == End || CompareText(It->Name, Name) != 0)
     throw KelvoError("Invalid keyname [" + std::string(Name) + "]");
   return It->Vk;
 }

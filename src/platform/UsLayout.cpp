@@ -5,8 +5,6 @@
 namespace kelvo {
 
 namespace {
-constexpr int16_t Shift = 0x100, Control = 0x200;
-
 // Unshifted and shifted characters of the keys outside letters and digits.
 struct TPunct {
   char Plain, Shifted;
@@ -25,16 +23,16 @@ int16_t UsVkKeyScan(char C) {
   if (U >= 'a' && U <= 'z')
     return static_cast<int16_t>(U - 'a' + 'A');
   if (U >= 'A' && U <= 'Z')
-    return static_cast<int16_t>(Shift | U);
+    return static_cast<int16_t>(VkScanShift | U);
   if (U >= '0' && U <= '9')
     return static_cast<int16_t>(U);
   if (const char* P = U ? std::strchr(ShiftedDigits, C) : nullptr)
-    return static_cast<int16_t>(Shift | ('0' + (P - ShiftedDigits)));
+    return static_cast<int16_t>(VkScanShift | ('0' + (P - ShiftedDigits)));
   for (const TPunct& K : Punct) {
     if (C == K.Plain)
       return K.Vk;
     if (C == K.Shifted)
-      return static_cast<int16_t>(Shift | K.Vk);
+      return static_cast<int16_t>(VkScanShift | K.Vk);
   }
   switch (U) {
   case ' ':
@@ -42,7 +40,7 @@ int16_t UsVkKeyScan(char C) {
   case '\r':
     return VK_RETURN;
   case '\n':
-    return static_cast<int16_t>(Control | VK_RETURN);
+    return static_cast<int16_t>(VkScanControl | VK_RETURN);
   case '\t':
     return VK_TAB;
   case '\b':
@@ -50,12 +48,12 @@ int16_t UsVkKeyScan(char C) {
   case 0x1B:
     return VK_ESCAPE;
   case 0x7F:
-    return static_cast<int16_t>(Control | VK_BACK);
+    return static_cast<int16_t>(VkScanControl | VK_BACK);
   default:
     break;
   }
   if (U >= 1 && U <= 26) // the other control characters: Control + letter
-    return static_cast<int16_t>(Control | ('A' + U - 1));
+    return static_cast<int16_t>(VkScanControl | ('A' + U - 1));
   return -1;
 }
 

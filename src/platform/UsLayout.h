@@ -17,6 +17,9 @@ enum : uint8_t {
   VK_NUMLOCK = 0x90,
 };
 
+// The shift state bits of a UsVkKeyScan result.
+constexpr uint16_t VkScanShift = 0x100, VkScanControl = 0x200, VkScanAlt = 0x400;
+
 // Character to virtual key (low byte) with shift state (high byte: 1 Shift,
 // 2 Control, 4 Alt), or -1 when the layout has no key for it.
 int16_t UsVkKeyScan(char Ch);

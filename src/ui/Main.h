@@ -34,16 +34,6 @@ class TfrmMain final : public QMainWindow, public TMainView {
   Q_OBJECT
 
 public:
-  enum TPage {
-    pgCombat = 0,
-    pgTasking = 1,
-    pgMap = 2,
-    pgFile = 3,
-    pgDrops = 4,
-    pgDebug = 5,
-    pgChat = 6
-  };
-
   // SettingsFile: the settings file to read at creation and write at close.
   // Clock, Keyboard and Windows must outlive the window.
   TfrmMain(TClock& Clock, TKeyboard& Keyboard, TWindowSystem& Windows, std::string SettingsFile,
