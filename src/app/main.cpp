@@ -9,6 +9,7 @@
 #include "ui/ErrorDisplay.h"
 #include "ui/FilePage.h"
 #include "ui/MultMobList.h"
+#include "ui/Widgets.h"
 #include "zones/MobInfoModule.h"
 
 #include <QApplication>
@@ -157,7 +158,7 @@ int main(int Argc, char** Argv) {
   if (!kelvo::Guarded([&] {
         Main = std::make_unique<kelvo::TfrmMain>(
             Clock, Keyboard, Windows,
-            kelvo::SettingsFileName(QFile::encodeName(App.applicationFilePath()).toStdString()));
+            kelvo::SettingsFileName(kelvo::FileNameBytes(App.applicationFilePath())));
       }))
     return 1;
   Main->EchoLog = Options.PrintLog;
@@ -167,13 +168,13 @@ int main(int Argc, char** Argv) {
 
   if (!Options.ChatLog.empty()) {
     QTimer::singleShot(0, Main.get(), [&] {
-      Main->FilePage->cbxFileName->setEditText(QFile::decodeName(Options.ChatLog.c_str()));
+      Main->FilePage->cbxFileName->setEditText(kelvo::FileNameText(Options.ChatLog));
       if (Options.Follow) {
         Main->FilePage->btnTailFile->click();
       } else {
         Main->FilePage->btnParseAll->click();
         if (!Options.ScreenshotDir.empty())
-          SaveScreenshots(*Main, QFile::decodeName(Options.ScreenshotDir.c_str()));
+          SaveScreenshots(*Main, kelvo::FileNameText(Options.ScreenshotDir));
         if (!Options.ScreenshotDir.empty() || Options.QuitAfterParse)
           Main->close();
       }

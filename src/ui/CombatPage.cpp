@@ -59,8 +59,8 @@ std::string OneDecimal(double X) {
 }
 
 QString CountAndPercent(int32_t Count, double Percent) {
-  return QString::number(Count) + QStringLiteral(" (") +
-         QString::fromLatin1(FormatPercent(Percent).c_str()) + QLatin1Char(')');
+  return QString::number(Count) + QStringLiteral(" (") + Latin1(FormatPercent(Percent)) +
+         QLatin1Char(')');
 }
 
 QString Delay(int32_t Ms) {
@@ -179,14 +179,6 @@ TCombatPage::TCombatPage(TMainHandlers& Core, QWidget* Parent)
   setObjectName(QStringLiteral("CombatPage"));
   setFont(ArialPixels(11));
 
-  const auto NewLabel = [this](const char* Name, int Width, Qt::Alignment Align) {
-    auto* L = new QLabel(this);
-    L->setObjectName(QString::fromLatin1(Name));
-    L->setAlignment(Align | Qt::AlignVCenter);
-    if (Width > 0)
-      L->setFixedWidth(Width);
-    return L;
-  };
   const auto Caption = [this](const char* Text) {
     return new QLabel(QString::fromLatin1(Text), this);
   };
@@ -244,24 +236,20 @@ TCombatPage::TCombatPage(TMainHandlers& Core, QWidget* Parent)
   Left->setContentsMargins(0, 0, 0, 0);
   Left->addWidget(new TBand(QStringLiteral("Attacks against you"), this));
   TClickLabel* InName = EnemyRow(Left, "lblInMobName", "btnLockInMOB", lblInMobName, btnLockInMOB);
-  const Qt::Alignment Right = Qt::AlignRight;
-  lblInAttackDelay = NewLabel("lblInAttackDelay", 120, Right);
+  lblInAttackDelay = ValueLabel("lblInAttackDelay", 120, this);
   Row(Left, "Time between attacks", lblInAttackDelay);
-  lblInAttacks = NewLabel("lblInAttacks", 120, Right);
+  lblInAttacks = ValueLabel("lblInAttacks", 120, this);
   Row(Left, "Total incoming attacks", lblInAttacks);
-  lblInEvade = NewLabel("lblInEvade", 120, Right);
+  lblInEvade = ValueLabel("lblInEvade", 120, this);
   Row(Left, "Evaded", lblInEvade, 12);
-  lblInParry = NewLabel("lblInParry", 120, Right);
+  lblInParry = ValueLabel("lblInParry", 120, this);
   Row(Left, "Parried", lblInParry, 12);
-  lblInBlocks = NewLabel("lblInBlocks", 120, Right);
+  lblInBlocks = ValueLabel("lblInBlocks", 120, this);
   Row(Left, "Blocked", lblInBlocks, 12);
-  lblInMisses = NewLabel("lblInMisses", 120, Right);
+  lblInMisses = ValueLabel("lblInMisses", 120, this);
   Row(Left, "Missed", lblInMisses, 12);
-  auto* Rule = new QFrame(this);
-  Rule->setFrameShape(QFrame::HLine);
-  Rule->setFrameShadow(QFrame::Sunken);
-  Left->addWidget(Rule);
-  lblInHits = NewLabel("lblInHits", 120, Right);
+  Left->addWidget(SunkenRule(this));
+  lblInHits = ValueLabel("lblInHits", 120, this);
   Row(Left, "Total attacks hit", lblInHits);
 
   const int CountWidth = 69, DamageWidth = 49, AvgWidth = 33;
@@ -288,9 +276,9 @@ TCombatPage::TCombatPage(TMainHandlers& Core, QWidget* Parent)
   }
   for (const TLocationRow& L : LocationRows) {
     const std::string Base = std::string("lblIn") + L.Name;
-    this->*L.Count = NewLabel(Base.c_str(), CountWidth, Qt::AlignHCenter);
-    this->*L.Damage = NewLabel((Base + "Dmg").c_str(), DamageWidth, Qt::AlignHCenter);
-    this->*L.Average = NewLabel((Base + "Avg").c_str(), AvgWidth, Qt::AlignHCenter);
+    this->*L.Count = ValueLabel(Base.c_str(), CountWidth, this, Qt::AlignHCenter);
+    this->*L.Damage = ValueLabel((Base + "Dmg").c_str(), DamageWidth, this, Qt::AlignHCenter);
+    this->*L.Average = ValueLabel((Base + "Avg").c_str(), AvgWidth, this, Qt::AlignHCenter);
     auto* R = new QHBoxLayout;
     R->addWidget(Caption(L.Caption), 1);
     R->addWidget(this->*L.Count);
@@ -298,9 +286,7 @@ TCombatPage::TCombatPage(TMainHandlers& Core, QWidget* Parent)
     R->addWidget(this->*L.Average);
     Left->addLayout(R);
   }
-  btnResetAttackStats = new QPushButton(QStringLiteral("Reset"), this);
-  btnResetAttackStats->setObjectName(QStringLiteral("btnResetAttackStats"));
-  btnResetAttackStats->setFixedSize(75, 25);
+  btnResetAttackStats = FixedButton("btnResetAttackStats", QStringLiteral("Reset"), 75, 25, this);
   Left->addSpacing(3);
   Left->addWidget(btnResetAttackStats, 0, Qt::AlignLeft);
   Left->addStretch(1);
@@ -312,9 +298,9 @@ TCombatPage::TCombatPage(TMainHandlers& Core, QWidget* Parent)
   RightCol->addWidget(new TBand(QStringLiteral("Attacks by you"), this));
   TClickLabel* OutName =
       EnemyRow(RightCol, "lblOutMobName", "btnLockOutMob", lblOutMobName, btnLockOutMob);
-  lblOutAttackDelay = NewLabel("lblOutAttackDelay", 120, Right);
+  lblOutAttackDelay = ValueLabel("lblOutAttackDelay", 120, this);
   Row(RightCol, "Average attack delay", lblOutAttackDelay);
-  lblMobKillCount = NewLabel("lblMobKillCount", 120, Right);
+  lblMobKillCount = ValueLabel("lblMobKillCount", 120, this);
   Row(RightCol, "Enemy kill count", lblMobKillCount);
   grdOutAttacks = new TStyleGrid(this);
   grdOutAttacks->setObjectName(QStringLiteral("grdOutAttacks"));
@@ -334,16 +320,14 @@ TCombatPage::TCombatPage(TMainHandlers& Core, QWidget* Parent)
   {
     auto* R = new QHBoxLayout;
     R->addWidget(Caption("Total experience earned"));
-    lblExperience = NewLabel("lblExperience", 90, Right);
+    lblExperience = ValueLabel("lblExperience", 90, this);
     R->addWidget(lblExperience);
     R->addSpacing(12);
     R->addWidget(Caption("Realm points"));
-    lblRealmPoints = NewLabel("lblRealmPoints", 97, Right);
+    lblRealmPoints = ValueLabel("lblRealmPoints", 97, this);
     R->addWidget(lblRealmPoints);
     R->addStretch(1);
-    btnResetGraph = new QPushButton(QStringLiteral("Reset Graph"), this);
-    btnResetGraph->setObjectName(QStringLiteral("btnResetGraph"));
-    btnResetGraph->setFixedSize(75, 25);
+    btnResetGraph = FixedButton("btnResetGraph", QStringLiteral("Reset Graph"), 75, 25, this);
     R->addWidget(btnResetGraph);
     Top->addLayout(R);
   }
@@ -545,15 +529,14 @@ void TCombatPage::ApplyOutDelay() {
 
 void TCombatPage::ApplyKillCount() {
   FImpl->KillsPending = false;
-  lblMobKillCount->setText(QString::fromLatin1(FormatThousands(FImpl->Kills).c_str()));
+  lblMobKillCount->setText(Latin1(FormatThousands(FImpl->Kills)));
 }
 
 void TCombatPage::ApplyExperience() {
   FImpl->ExperiencePending = false;
-  lblExperience->setText(QString::fromLatin1(FormatThousands64(FImpl->Experience).c_str()));
-  lblRealmPoints->setText(QString::fromLatin1((FormatThousands(FImpl->RealmPoints) + " (" +
-                                               FormatThousands(FImpl->BountyPoints) + " bounty)")
-                                                  .c_str()));
+  lblExperience->setText(Latin1(FormatThousands64(FImpl->Experience)));
+  lblRealmPoints->setText(Latin1(FormatThousands(FImpl->RealmPoints) + " (" +
+                                 FormatThousands(FImpl->BountyPoints) + " bounty)"));
 }
 
 void TCombatPage::ApplyBars() {

@@ -51,17 +51,14 @@ TDropsPage::TDropsPage(TMainHandlers& Core, QWidget* Parent)
   auto* Top = new QVBoxLayout(this);
   auto* Row = new QHBoxLayout;
   Row->addWidget(PageTitle(QStringLiteral("Item Drops"), this));
-  FImpl->btnDumpDrops = new QPushButton(QStringLiteral("DumpList"), this);
-  FImpl->btnDumpDrops->setObjectName(QStringLiteral("btnDumpDrops"));
-  FImpl->btnDumpDrops->setFixedSize(75, 25);
+  FImpl->btnDumpDrops = FixedButton("btnDumpDrops", QStringLiteral("DumpList"), 75, 25, this);
   Row->addWidget(FImpl->btnDumpDrops);
   FImpl->chkOnlyMagic = new QCheckBox(QStringLiteral("Only list magic items"), this);
   FImpl->chkOnlyMagic->setObjectName(QStringLiteral("chkOnlyMagic"));
   Row->addWidget(FImpl->chkOnlyMagic);
   Row->addStretch(1);
-  FImpl->btnResetDrops = new QPushButton(QStringLiteral("Reset drop list"), this);
-  FImpl->btnResetDrops->setObjectName(QStringLiteral("btnResetDrops"));
-  FImpl->btnResetDrops->setFixedSize(103, 25);
+  FImpl->btnResetDrops =
+      FixedButton("btnResetDrops", QStringLiteral("Reset drop list"), 103, 25, this);
   Row->addWidget(FImpl->btnResetDrops);
   Top->addLayout(Row);
   FImpl->memDrops = new QPlainTextEdit(this);

@@ -95,10 +95,7 @@ TFilePage::TFilePage(QWidget* Parent) : QWidget(Parent) {
   lblVersion = Grey(this);
   lblVersion->setAlignment(Qt::AlignRight);
   Top->addWidget(lblVersion);
-  auto* Rule = new QFrame(this);
-  Rule->setFrameShape(QFrame::HLine);
-  Rule->setFrameShadow(QFrame::Sunken);
-  Top->addWidget(Rule);
+  Top->addWidget(SunkenRule(this));
 
   btnParseAll = BigButton(0, this);
   auto* All =

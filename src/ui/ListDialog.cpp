@@ -83,14 +83,10 @@ TfrmListDialog::TfrmListDialog(QWidget* Parent) : QDialog(Parent) {
   auto* Buttons = new QHBoxLayout(Panel1);
   Buttons->setContentsMargins(4, 3, 4, 3);
   Buttons->addStretch(1);
-  btnOK = new QPushButton(QStringLiteral("OK"), Panel1);
-  btnOK->setObjectName(QStringLiteral("btnOK"));
-  btnOK->setFixedSize(75, 25);
+  btnOK = FixedButton("btnOK", QStringLiteral("OK"), 75, 25, Panel1);
   btnOK->setDefault(true);
   Buttons->addWidget(btnOK);
-  btnCancel = new QPushButton(QStringLiteral("C&ancel"), Panel1);
-  btnCancel->setObjectName(QStringLiteral("btnCancel"));
-  btnCancel->setFixedSize(75, 25);
+  btnCancel = FixedButton("btnCancel", QStringLiteral("C&ancel"), 75, 25, Panel1);
   btnCancel->setAutoDefault(false);
   Buttons->addWidget(btnCancel);
   Buttons->addStretch(1);

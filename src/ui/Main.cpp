@@ -34,18 +34,6 @@
 
 namespace kelvo {
 
-namespace {
-
-// File names are the system's bytes, not game text.
-std::string FileNameBytes(const QString& S) {
-  return QFile::encodeName(S).toStdString();
-}
-QString FileNameText(const std::string& S) {
-  return QFile::decodeName(QByteArray(S.data(), static_cast<qsizetype>(S.size())));
-}
-
-} // namespace
-
 TfrmMain::TfrmMain(TClock& Clock, TKeyboard& Keyboard, TWindowSystem& Windows,
                    std::string SettingsFile, QWidget* Parent)
     : QMainWindow(Parent), FSettingsFile(std::move(SettingsFile)) {

@@ -44,7 +44,6 @@ public:
   // Every debug log line is also written to standard output (for scripts).
   bool EchoLog = false;
   TDAOCFileChatParser& Parser() { return *FCore->Parser; }
-  const std::string& SettingsFileName() const { return FSettingsFile; }
 
   // Page navigation and the debug log.
   void ShowPage(int PageIndex) { FCore->ShowPage(PageIndex); }

@@ -1,5 +1,7 @@
 #include "ui/Pictures.h"
 
+#include "ui/Widgets.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -8,9 +10,6 @@ namespace kelvo {
 
 namespace {
 
-const QColor Band(58, 109, 165);
-const QColor Dark(10, 36, 106);
-
 QPixmap Blank(int W, int H) {
   QPixmap P(W, H);
   P.fill(Qt::transparent);
@@ -18,7 +17,7 @@ QPixmap Blank(int W, int H) {
 }
 
 void DrawPage(QPainter& G, const QRectF& R) {
-  G.setPen(QPen(Dark, 1));
+  G.setPen(QPen(BandBorder, 1));
   G.setBrush(Qt::white);
   G.drawRect(R);
   for (qreal Y = R.top() + 3; Y < R.bottom() - 1; Y += 3)
@@ -26,14 +25,14 @@ void DrawPage(QPainter& G, const QRectF& R) {
 }
 
 void DrawSword(QPainter& G, qreal S) {
-  G.setPen(QPen(Dark, S / 10));
+  G.setPen(QPen(BandBorder, S / 10));
   G.drawLine(QPointF(S * 0.2, S * 0.8), QPointF(S * 0.85, S * 0.15));
   G.setPen(QPen(QColor(150, 90, 30), S / 8));
   G.drawLine(QPointF(S * 0.15, S * 0.6), QPointF(S * 0.4, S * 0.85));
 }
 
 void DrawLock(QPainter& G, qreal S) {
-  G.setPen(QPen(Dark, S / 10));
+  G.setPen(QPen(BandBorder, S / 10));
   G.setBrush(Qt::NoBrush);
   G.drawArc(QRectF(S * 0.28, S * 0.08, S * 0.44, S * 0.5), 0, 180 * 16);
   G.drawLine(QPointF(S * 0.28, S * 0.33), QPointF(S * 0.28, S * 0.45));
@@ -59,26 +58,26 @@ QIcon ToolbarPicture(int Index) {
     G.setPen(QPen(QColor(150, 90, 30), 2));
     G.drawLine(QPointF(4, 14), QPointF(10, 6));
     G.setPen(Qt::NoPen);
-    G.setBrush(Dark);
+    G.setBrush(BandBorder);
     G.drawRect(QRectF(7, 1.5, 8, 5));
     break;
   case 3: // map
-    G.setPen(QPen(Dark, 1));
+    G.setPen(QPen(BandBorder, 1));
     G.setBrush(QColor(200, 220, 160));
     G.drawRect(QRectF(1.5, 2.5, 13, 11));
     G.setPen(QPen(Qt::red, 2));
     G.drawPoint(QPointF(9, 7));
-    G.setPen(QPen(Band, 1));
+    G.setPen(QPen(BandColour, 1));
     G.drawLine(QPointF(2, 11), QPointF(7, 6));
     break;
   case 4: // drops: a bag
-    G.setPen(QPen(Dark, 1));
+    G.setPen(QPen(BandBorder, 1));
     G.setBrush(QColor(170, 120, 60));
     G.drawEllipse(QRectF(2.5, 5.5, 11, 9));
     G.drawRect(QRectF(5.5, 2.5, 5, 3));
     break;
   case 5: // debug: a terminal
-    G.setPen(QPen(Dark, 1));
+    G.setPen(QPen(BandBorder, 1));
     G.setBrush(Qt::black);
     G.drawRect(QRectF(1.5, 2.5, 13, 11));
     G.setPen(QPen(Qt::green, 1));
@@ -100,17 +99,17 @@ QIcon BigButtonPicture(int Index) {
   switch (Index) {
   case 0: // parse all: a page and an arrow through it
     DrawPage(G, QRectF(14.5, 6.5, 30, 44));
-    G.setPen(QPen(Band, 5));
+    G.setPen(QPen(BandColour, 5));
     G.drawLine(QPointF(29, 20), QPointF(29, 56));
     G.drawLine(QPointF(20, 47), QPointF(29, 57));
     G.drawLine(QPointF(38, 47), QPointF(29, 57));
     break;
   case 1: // follow: a page and an eye
     DrawPage(G, QRectF(8.5, 6.5, 30, 44));
-    G.setPen(QPen(Dark, 2));
+    G.setPen(QPen(BandBorder, 2));
     G.setBrush(Qt::white);
     G.drawEllipse(QRectF(28, 34, 30, 20));
-    G.setBrush(Band);
+    G.setBrush(BandColour);
     G.drawEllipse(QRectF(37, 38, 12, 12));
     break;
   default: // sessions: three pages
@@ -133,9 +132,9 @@ QPixmap KelvoPicture() {
   Shield.cubicTo(35, 84, 15, 60, 15, 16);
   Shield.closeSubpath();
   QLinearGradient Fill(0, 0, 115, 100);
-  Fill.setColorAt(0, Band.lighter(130));
-  Fill.setColorAt(1, Dark);
-  G.setPen(QPen(Dark, 3));
+  Fill.setColorAt(0, BandColour.lighter(130));
+  Fill.setColorAt(1, BandBorder);
+  G.setPen(QPen(BandBorder, 3));
   G.setBrush(Fill);
   G.drawPath(Shield);
   G.setPen(QPen(Qt::white, 5));

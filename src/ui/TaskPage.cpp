@@ -38,18 +38,8 @@ constexpr int AxisFirst = 93;
 constexpr int AxisSlots = 9;
 constexpr int MarkLineLength = 20;
 
-const QColor BarColour(58, 109, 165); // the bands' blue
-
 QString BaseTitle() {
   return QStringLiteral("Crafting Quality Distribution");
-}
-
-QLabel* MakeValue(const char* Name, int Width, QWidget* Parent) {
-  auto* L = new QLabel(Parent);
-  L->setObjectName(QString::fromLatin1(Name));
-  L->setFixedWidth(Width);
-  L->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  return L;
 }
 
 // The figures the chart is built from, as read from the parser.
@@ -226,10 +216,10 @@ TTaskPage::TTaskPage(TMainHandlers& Core, QWidget* Parent)
   auto* Left = new QGridLayout;
   Left->addWidget(new TBand(QStringLiteral("Current tradeskill task"), this), 0, 0, 1, 2);
   Left->addWidget(new QLabel(QStringLiteral("Item"), this), 1, 0);
-  lblTradeskillItem = MakeValue("lblTradeskillItem", 144, this);
+  lblTradeskillItem = ValueLabel("lblTradeskillItem", 144, this);
   Left->addWidget(lblTradeskillItem, 1, 1);
   Left->addWidget(new QLabel(QStringLiteral("Commissioned for"), this), 2, 0);
-  lblTradeskillNPC = MakeValue("lblTradeskillNPC", 144, this);
+  lblTradeskillNPC = ValueLabel("lblTradeskillNPC", 144, this);
   Left->addWidget(lblTradeskillNPC, 2, 1);
   Left->addWidget(new TBand(QStringLiteral("Current kill task"), this), 3, 0, 1, 2);
   Left->addWidget(new QLabel(QStringLiteral("MOB name"), this), 4, 0);
@@ -239,10 +229,10 @@ TTaskPage::TTaskPage(TMainHandlers& Core, QWidget* Parent)
   auto* Right = new QGridLayout;
   Right->addWidget(new TBand(QStringLiteral("Playing the odds"), this), 0, 0, 1, 2);
   Right->addWidget(new QLabel(QStringLiteral("Successful crafts since last 100%q"), this), 1, 0);
-  lblCraftCountSince100 = MakeValue("lblCraftCountSince100", 76, this);
+  lblCraftCountSince100 = ValueLabel("lblCraftCountSince100", 76, this);
   Right->addWidget(lblCraftCountSince100, 1, 1);
   Right->addWidget(new QLabel(QStringLiteral("Streak of crafts below 99%q"), this), 2, 0);
-  lblCraftCountSince99 = MakeValue("lblCraftCountSince99", 76, this);
+  lblCraftCountSince99 = ValueLabel("lblCraftCountSince99", 76, this);
   Right->addWidget(lblCraftCountSince99, 2, 1);
   Right->setRowStretch(3, 1);
   Upper->addLayout(Right, 1);
@@ -257,8 +247,8 @@ TTaskPage::TTaskPage(TMainHandlers& Core, QWidget* Parent)
   srsQuality->setObjectName(QStringLiteral("srsQuality"));
   srsQuality->setLabelsVisible(false); // the marks are drawn by the view
   FImpl->Bars = new QBarSet(QString(), srsQuality);
-  FImpl->Bars->setColor(BarColour);
-  FImpl->Bars->setBorderColor(BarColour.darker(130));
+  FImpl->Bars->setColor(BandColour);
+  FImpl->Bars->setBorderColor(BandColour.darker(130));
   srsQuality->append(FImpl->Bars);
   Chart->addSeries(srsQuality);
 
@@ -284,9 +274,7 @@ TTaskPage::TTaskPage(TMainHandlers& Core, QWidget* Parent)
   View->DrawMarks = [this](QPainter& P) { FImpl->DrawMarks(*this, P); };
   Top->addWidget(chtQuality, 1);
 
-  btnResetQual = new QPushButton(QStringLiteral("Reset Graph"), chtQuality);
-  btnResetQual->setObjectName(QStringLiteral("btnResetQual"));
-  btnResetQual->setFixedSize(75, 21);
+  btnResetQual = FixedButton("btnResetQual", QStringLiteral("Reset Graph"), 75, 21, chtQuality);
   View->CornerButton = btnResetQual;
   connect(btnResetQual, &QPushButton::clicked, this,
           [this] { Guarded([this] { btnResetQualClick(); }); });

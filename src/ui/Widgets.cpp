@@ -1,10 +1,22 @@
 #include "ui/Widgets.h"
 
+#include <QByteArray>
+#include <QFile>
 #include <QFontDatabase>
+#include <QFrame>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 
 namespace kelvo {
+
+std::string FileNameBytes(const QString& S) {
+  return QFile::encodeName(S).toStdString();
+}
+
+QString FileNameText(const std::string& S) {
+  return QFile::decodeName(QByteArray(S.data(), static_cast<qsizetype>(S.size())));
+}
 
 QFont ArialPixels(int Pixels, bool Bold) {
   QFont F(QStringLiteral("Arial"));
@@ -30,6 +42,29 @@ QLabel* PageTitle(const QString& Text, QWidget* Parent) {
   F.setPixelSize(16);
   L->setFont(F);
   return L;
+}
+
+QLabel* ValueLabel(const char* Name, int Width, QWidget* Parent, Qt::Alignment Align) {
+  auto* L = new QLabel(Parent);
+  L->setObjectName(QString::fromLatin1(Name));
+  L->setFixedWidth(Width);
+  L->setAlignment(Align | Qt::AlignVCenter);
+  return L;
+}
+
+QPushButton* FixedButton(const char* Name, const QString& Text, int Width, int Height,
+                         QWidget* Parent) {
+  auto* B = new QPushButton(Text, Parent);
+  B->setObjectName(QString::fromLatin1(Name));
+  B->setFixedSize(Width, Height);
+  return B;
+}
+
+QFrame* SunkenRule(QWidget* Parent) {
+  auto* Rule = new QFrame(Parent);
+  Rule->setFrameShape(QFrame::HLine);
+  Rule->setFrameShadow(QFrame::Sunken);
+  return Rule;
 }
 
 TBand::TBand(const QString& Caption, QWidget* Parent) : QWidget(Parent), FCaption(Caption) {

@@ -1,6 +1,6 @@
 #pragma once
-// Small pieces every page uses: game text to Qt text, the pages' fonts,
-// titles and the blue heading bands.
+// Small pieces every page uses: game text and file names to Qt text, the
+// pages' fonts, titles, value labels, buttons and the blue heading bands.
 #include <QColor>
 #include <QFont>
 #include <QString>
@@ -8,7 +8,9 @@
 
 #include <string>
 
+class QFrame;
 class QLabel;
+class QPushButton;
 
 namespace kelvo {
 
@@ -21,17 +23,28 @@ inline QString Latin1(const std::string& S) {
   return QString::fromLatin1(S.data(), static_cast<qsizetype>(S.size()));
 }
 
+// File names as the system's bytes, and back.
+std::string FileNameBytes(const QString& S);
+QString FileNameText(const std::string& S);
+
 QFont ArialPixels(int Pixels, bool Bold = false);
 // Courier New when the system has it, else its fixed-pitch font.
 QFont FixedPitchFont(int Pixels = 0);
 // A page's bold 16-pixel title.
 QLabel* PageTitle(const QString& Text, QWidget* Parent);
+// A named label of fixed width for a value, vertically centred.
+QLabel* ValueLabel(const char* Name, int Width, QWidget* Parent,
+                   Qt::Alignment Align = Qt::AlignRight);
+// A named push button of fixed size.
+QPushButton* FixedButton(const char* Name, const QString& Text, int Width, int Height,
+                         QWidget* Parent);
+// A sunken horizontal rule between groups of rows.
+QFrame* SunkenRule(QWidget* Parent);
 
 // A heading strip: a filled, bordered rectangle with a white 13-pixel caption.
 class TBand final : public QWidget {
 public:
   TBand(const QString& Caption, QWidget* Parent);
-  const QString& Caption() const { return FCaption; }
 
 protected:
   void paintEvent(QPaintEvent*) override;
