@@ -32,10 +32,6 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-std::string Text(const QLabel* L) {
-  return L->text().toLatin1().toStdString();
-}
-
 std::vector<std::string> Entries(const TfrmListDialog& D) {
   std::vector<std::string> Items;
   for (int I = 0; I < D.lstItems->count(); ++I)

@@ -23,10 +23,6 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-std::string Text(const QLabel* L) {
-  return L->text().toStdString();
-}
-
 TEST_F(TWindowTest, StartsOnTheFilePageWithNothingOpen) {
   TfrmMain& W = Create();
   EXPECT_EQ(W.windowTitle().toStdString(), "Kelvo - DAoC Chat Log Parser");

@@ -35,10 +35,6 @@ std::string Craft(int Quality) {
   return "You successfully make a Bronze Sword!  (" + std::to_string(Quality) + ")";
 }
 
-std::string Text(const QLabel* L) {
-  return L->text().toStdString();
-}
-
 class TTaskTest : public TWindowTest {
 protected:
   void SetUp() override {

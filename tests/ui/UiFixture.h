@@ -11,6 +11,7 @@
 #include "ModalDialog.h"
 
 #include <QApplication>
+#include <QLabel>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,11 @@
 #include <vector>
 
 namespace kelvo::test {
+
+// A label's text as the game's single-byte text.
+inline std::string Text(const QLabel* L) {
+  return L->text().toLatin1().toStdString();
+}
 
 class TWindowTest : public ::testing::Test {
 protected:
