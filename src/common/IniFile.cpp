@@ -3,11 +3,16 @@
 #include "common/KelvoError.h"
 #include "common/Text.h"
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,6 +68,14 @@ bool SplitKeyLine(std::string_view Line, std::string_view& Key, std::string_view
   Key = TrimView(S.substr(0, Eq));
   Value = TrimView(S.substr(Eq + 1));
   return true;
+}
+
+// One past the last line of the section whose header is at Header.
+size_t SectionEnd(const std::vector<std::string>& Lines, size_t Header) {
+  size_t I = Header + 1;
+  while (I < Lines.size() && !IsSectionLine(Lines[I]))
+    ++I;
+  return I;
 }
 
 bool HasLineBreak(std::string_view S) {
@@ -146,49 +159,157 @@ bool WriteAll(int Fd, std::string_view Data) {
   return true;
 }
 
-// Writes Data to a temporary file beside Path and renames it over Path.
-bool ReplaceFile(std::string Path, std::string_view Data) {
-  if (!ResolveLinks(Path))
-    return false;
+std::string FolderOf(const std::string& Path) {
   const size_t Slash = Path.rfind('/');
-  const std::string Dir = Slash == npos ? "." : Slash == 0 ? "/" : Path.substr(0, Slash);
-  // Keeps the temporary name within NAME_MAX however long the file name is.
-  const std::string Base = Path.substr(Slash == npos ? 0 : Slash + 1).substr(0, 200);
-  std::string Temp = (Slash == npos ? "" : Path.substr(0, Slash + 1)) + "." + Base + ".XXXXXX";
+  return Slash == npos ? "." : Slash == 0 ? "/" : Path.substr(0, Slash);
+}
 
+// "<folder>/.<name>" with the name cut so that a suffix keeps the whole
+// within NAME_MAX however long the file name is.
+std::string HiddenBeside(const std::string& Path) {
+  const size_t Slash = Path.rfind('/');
+  const std::string Base = Path.substr(Slash == npos ? 0 : Slash + 1).substr(0, 200);
+  return (Slash == npos ? "" : Path.substr(0, Slash + 1)) + "." + Base;
+}
+
+constexpr int TempSuffixLength = 6; // mkstemp's "XXXXXX"
+constexpr time_t StaleTempSeconds = 60;
+
+// Removes temporary files that an interrupted write of Path left behind: our
+// naming pattern, a regular file of ours, untouched for a minute (a write in
+// progress in another program is younger than that).
+void RemoveStaleTemporaries(const std::string& Path) {
+  const std::string Hidden = HiddenBeside(Path);
+  const std::string Dir = FolderOf(Path);
+  const std::string Prefix =
+      Hidden.substr(Hidden.rfind('/') == npos ? 0 : Hidden.rfind('/') + 1) + ".";
+  DIR* D = opendir(Dir.c_str());
+  if (!D)
+    return;
+  const time_t Now = time(nullptr);
+  while (const dirent* E = readdir(D)) {
+    const std::string_view Name = E->d_name;
+    if (Name.size() != Prefix.size() + TempSuffixLength || Name.substr(0, Prefix.size()) != Prefix)
+      continue;
+    bool Pattern = true;
+    for (const char C : Name.substr(Prefix.size()))
+      Pattern = Pattern && std::isalnum(static_cast<unsigned char>(C));
+    struct stat St;
+    const std::string Full = Dir + "/" + std::string(Name);
+    if (Pattern && lstat(Full.c_str(), &St) == 0 && S_ISREG(St.st_mode) && St.st_uid == geteuid() &&
+        Now - St.st_mtime > StaleTempSeconds)
+      unlink(Full.c_str());
+  }
+  closedir(D);
+}
+
+std::string SystemReason(int Error) {
+  return std::strerror(Error);
+}
+
+// Writes Data to a temporary file beside Path and renames it over Path.
+// REQUIRES: Path has no symbolic link left to follow. Returns "" on success,
+// else why it failed.
+std::string ReplaceFile(const std::string& Path, std::string_view Data) {
   struct stat Old;
   const bool Existed = stat(Path.c_str(), &Old) == 0;
+  // Renaming over a file needs only the folder's permission; a file its
+  // owner made read-only must stay as it is all the same.
+  if (Existed &&
+      ((Old.st_mode & 0222) == 0 || faccessat(AT_FDCWD, Path.c_str(), W_OK, AT_EACCESS) != 0))
+    return "the file is read-only";
   const mode_t Mode = Existed ? (Old.st_mode & 07777) : (0644 & ~CurrentUmask());
 
+  RemoveStaleTemporaries(Path);
+  std::string Temp = HiddenBeside(Path) + ".XXXXXX";
   const int Fd = mkostemp(Temp.data(), O_CLOEXEC);
   if (Fd < 0)
-    return false;
-  bool Ok = WriteAll(Fd, Data) && fchmod(Fd, Mode) == 0 && fsync(Fd) == 0;
-  Ok = close(Fd) == 0 && Ok;
-  if (Ok)
-    Ok = rename(Temp.c_str(), Path.c_str()) == 0;
-  if (!Ok) {
+    return SystemReason(errno);
+  int Error = 0;
+  if (!WriteAll(Fd, Data) || fchmod(Fd, Mode) != 0 || fsync(Fd) != 0)
+    Error = errno;
+  if (close(Fd) != 0 && Error == 0)
+    Error = errno;
+  if (Error == 0 && rename(Temp.c_str(), Path.c_str()) != 0)
+    Error = errno;
+  if (Error != 0) {
     unlink(Temp.c_str());
-    return false;
+    return SystemReason(Error);
   }
   // Makes the rename itself durable; the new content is in place either way.
-  const int DirFd = open(Dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int DirFd = open(FolderOf(Path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (DirFd >= 0) {
     fsync(DirFd);
     close(DirFd);
   }
+  return "";
+}
+
+// An exclusive advisory lock on "<folder>/.<name>.lock", held while alive.
+class TWriteLock final {
+public:
+  explicit TWriteLock(const std::string& Path) {
+    const std::string LockName = HiddenBeside(Path) + ".lock";
+    FFd = open(LockName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644 & ~CurrentUmask());
+    if (FFd < 0) {
+      FError = SystemReason(errno);
+      return;
+    }
+    while (flock(FFd, LOCK_EX) != 0) {
+      if (errno != EINTR) {
+        FError = SystemReason(errno);
+        return;
+      }
+    }
+  }
+  ~TWriteLock() {
+    if (FFd >= 0)
+      close(FFd); // also lets the lock go
+  }
+  TWriteLock(const TWriteLock&) = delete;
+  TWriteLock& operator=(const TWriteLock&) = delete;
+  // Why the lock could not be taken; "" when it is held.
+  const std::string& Error() const { return FError; }
+
+private:
+  int FFd = -1;
+  std::string FError;
+};
+
+bool Identify(const std::string& FileName, TIniFile::TIdentity& Id) {
+  struct stat St;
+  if (stat(FileName.c_str(), &St) != 0) {
+    Id = TIniFile::TIdentity{};
+    return errno == ENOENT || errno == ENOTDIR;
+  }
+  Id.Exists = true;
+  Id.Dev = static_cast<uint64_t>(St.st_dev);
+  Id.Ino = static_cast<uint64_t>(St.st_ino);
+  Id.Size = static_cast<int64_t>(St.st_size);
+  Id.MSec = static_cast<int64_t>(St.st_mtim.tv_sec);
+  Id.MNsec = static_cast<int64_t>(St.st_mtim.tv_nsec);
+  Id.CSec = static_cast<int64_t>(St.st_ctim.tv_sec);
+  Id.CNsec = static_cast<int64_t>(St.st_ctim.tv_nsec);
   return true;
 }
 
-} // namespace
+bool LooksLikeUtf16(std::string_view Data) {
+  if (Data.size() < 2)
+    return false;
+  const auto B0 = static_cast<unsigned char>(Data[0]), B1 = static_cast<unsigned char>(Data[1]);
+  // A byte order mark, or ASCII text with every other byte zero (no text an
+  // INI reader could use begins with a zero byte in either place).
+  return (B0 == 0xFF && B1 == 0xFE) || (B0 == 0xFE && B1 == 0xFF) || (B0 == 0) != (B1 == 0);
+}
 
-TIniFile::TIniFile(std::string FileName) : FFileName(std::move(FileName)) {
-  // O_NONBLOCK keeps a FIFO in place of the file from blocking the constructor.
-  const int Fd = open(FFileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (Fd < 0) {
-    FUnreadable = errno != ENOENT && errno != ENOTDIR;
-    return;
-  }
+// Reads FileName into Text; Missing leaves Text empty.
+TIniFile::TState Load(const std::string& FileName, TIniFile::TText& Text) {
+  Text = TIniFile::TText{};
+  // O_NONBLOCK keeps a FIFO in place of the file from blocking the read.
+  const int Fd = open(FileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (Fd < 0)
+    return errno == ENOENT || errno == ENOTDIR ? TIniFile::TState::Missing
+                                               : TIniFile::TState::Unreadable;
   std::string Data;
   struct stat St;
   bool Ok = fstat(Fd, &St) == 0 && S_ISREG(St.st_mode);
@@ -204,116 +325,82 @@ TIniFile::TIniFile(std::string FileName) : FFileName(std::move(FileName)) {
     Data.append(Buf, static_cast<size_t>(N));
   }
   close(Fd);
-  if (!Ok) {
-    FUnreadable = true;
-    return;
-  }
+  if (!Ok)
+    return TIniFile::TState::Unreadable;
+  if (LooksLikeUtf16(Data))
+    return TIniFile::TState::Utf16;
   size_t Start = 0;
+  if (Data.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+    Text.Bom = true;
+    Start = 3;
+  }
   while (Start < Data.size()) {
     const size_t Lf = Data.find('\n', Start);
     const size_t End = Lf == npos ? Data.size() : Lf + 1;
-    FLines.emplace_back(Data, Start, End - Start);
+    Text.Lines.emplace_back(Data, Start, End - Start);
     Start = End;
   }
+  return TIniFile::TState::Read;
 }
 
-namespace {
-
-// Index of the header of the first section named Section, or npos.
-size_t FindSection(const std::vector<std::string>& Lines, std::string_view Section) {
+// The key of a section, or of a key in a section, in the lookup index: the
+// folded section's length first, so that no two pairs share a key.
+void IndexKey(std::string& Out, std::string_view Section, const std::string_view* Key) {
+  Out.clear();
   Section = TrimView(Section);
-  for (size_t I = 0; I < Lines.size(); ++I)
-    if (IsSectionLine(Lines[I]) && SameText(SectionName(Lines[I]), Section))
-      return I;
-  return npos;
-}
-
-// One past the last line of the section whose header is at Header.
-size_t SectionEnd(const std::vector<std::string>& Lines, size_t Header) {
-  size_t I = Header + 1;
-  while (I < Lines.size() && !IsSectionLine(Lines[I]))
-    ++I;
-  return I;
-}
-
-// Index of the first line holding Key in the first section named Section.
-size_t FindKey(const std::vector<std::string>& Lines, std::string_view Section,
-               std::string_view Key) {
-  const size_t Header = FindSection(Lines, Section);
-  if (Header == npos)
-    return npos;
-  Key = TrimView(Key);
-  const size_t End = SectionEnd(Lines, Header);
-  for (size_t I = Header + 1; I < End; ++I) {
-    std::string_view K, V;
-    if (SplitKeyLine(Lines[I], K, V) && SameText(K, Key))
-      return I;
-  }
-  return npos;
+  Out += std::to_string(Section.size());
+  Out += ':';
+  AppendFolded(Out, Section);
+  if (Key)
+    AppendFolded(Out, TrimView(*Key));
 }
 
 } // namespace
 
-std::string TIniFile::ReadString(std::string_view Section, std::string_view Key,
-                                 std::string_view Default) const {
-  const size_t I = FindKey(FLines, Section, Key);
-  if (I == npos)
-    return std::string(Default);
-  std::string_view K, V;
-  SplitKeyLine(FLines[I], K, V);
-  if (V.size() >= 2 && (V.front() == '"' || V.front() == '\'') && V.back() == V.front())
-    V = V.substr(1, V.size() - 2);
-  return std::string(V.substr(0, MaxValueLength));
+// ---- The text of a file ----
+
+void TIniFile::TText::Index() const {
+  FSections.clear();
+  FKeys.clear();
+  std::string K;
+  bool InFirst = false; // within the first section of its name
+  std::string_view Section;
+  for (size_t I = 0; I < Lines.size(); ++I) {
+    if (IsSectionLine(Lines[I])) {
+      Section = SectionName(Lines[I]);
+      IndexKey(K, Section, nullptr);
+      InFirst = FSections.emplace(K, I).second;
+      continue;
+    }
+    std::string_view Key, Value;
+    if (InFirst && SplitKeyLine(Lines[I], Key, Value)) {
+      IndexKey(K, Section, &Key);
+      FKeys.emplace(K, I);
+    }
+  }
+  FIndexed = true;
 }
 
-int32_t TIniFile::ReadInteger(std::string_view Section, std::string_view Key,
-                              int32_t Default) const {
-  return StrToIntDef(ReadString(Section, Key, ""), Default);
+size_t TIniFile::TText::FindSection(std::string_view Section) const {
+  if (!FIndexed)
+    Index();
+  IndexKey(FLookup, Section, nullptr);
+  const auto It = FSections.find(FLookup);
+  return It == FSections.end() ? npos : It->second;
 }
 
-bool TIniFile::ValueExists(std::string_view Section, std::string_view Key) const {
-  return FindKey(FLines, Section, Key) != npos;
+size_t TIniFile::TText::FindKey(std::string_view Section, std::string_view Key) const {
+  if (!FIndexed)
+    Index();
+  IndexKey(FLookup, Section, &Key);
+  const auto It = FKeys.find(FLookup);
+  return It == FKeys.end() ? npos : It->second;
 }
 
-bool TIniFile::IsStorableKey(std::string_view Key) {
-  // Line breaks count before trimming, which would drop one at either end.
-  if (Key.find_first_of("\r\n=") != npos)
-    return false;
-  Key = TrimView(Key);
-  return !Key.empty() && Key.front() != '[' && Key.front() != ';';
-}
-
-bool TIniFile::IsStorableValue(std::string_view Value) {
-  return !HasLineBreak(Value);
-}
-
-void TIniFile::WriteString(std::string_view Section, std::string_view Key, std::string_view Value) {
-  const auto Refuse = [this](const char* Why) {
-    throw KelvoError("Unable to write to " + FFileName + ": " + Why);
-  };
-  // Line breaks are checked before trimming, which would drop one at either end.
-  if (HasLineBreak(Section))
-    Refuse("a section name contains a line break");
-  if (HasLineBreak(Key))
-    Refuse("a key contains a line break");
+void TIniFile::TText::Apply(std::string_view Section, std::string_view Key,
+                            std::string_view Value) {
   Section = TrimView(Section);
   Key = TrimView(Key);
-  if (Section.empty())
-    Refuse("a section name is empty");
-  if (Section.find(']') != npos)
-    Refuse("a section name contains ']'");
-  if (Key.empty())
-    Refuse("a key is empty");
-  if (Key.find('=') != npos)
-    Refuse("a key contains '='");
-  if (Key.front() == '[' || Key.front() == ';')
-    Refuse("a key begins with '[' or ';'");
-  if (!IsStorableValue(Value))
-    Refuse("a value contains a line break");
-  if (FUnreadable)
-    Refuse("the file could not be read");
-
-  std::vector<std::string> Lines = FLines;
   const std::string_view NewEnding = DominantEnding(Lines);
   const auto KeyLine = [&](std::string_view Name) {
     std::string L(Name);
@@ -321,9 +408,8 @@ void TIniFile::WriteString(std::string_view Section, std::string_view Key, std::
     L += Value;
     return L;
   };
-
-  const size_t Header = FindSection(Lines, Section);
-  if (const size_t At = FindKey(Lines, Section, Key); At != npos) {
+  const size_t Header = FindSection(Section);
+  if (const size_t At = FindKey(Section, Key); At != npos) {
     std::string_view FileKey, Old;
     SplitKeyLine(Lines[At], FileKey, Old);
     Lines[At] = KeyLine(FileKey) + std::string(Ending(Lines[At]));
@@ -348,53 +434,177 @@ void TIniFile::WriteString(std::string_view Section, std::string_view Key, std::
   } else {
     if (!Lines.empty())
       EndLine(Lines.back(), NewEnding);
-    std::string Header = "[";
-    Header.append(Section).append("]").append(NewEnding);
-    Lines.push_back(std::move(Header));
+    std::string NewHeader = "[";
+    NewHeader.append(Section).append("]").append(NewEnding);
+    Lines.push_back(std::move(NewHeader));
     Lines.push_back(KeyLine(Key) + std::string(NewEnding));
   }
+  FIndexed = false;
+}
 
-  std::string Data;
-  for (const auto& L : Lines)
-    Data += L;
-  if (!ReplaceFile(FFileName, Data))
-    throw KelvoError("Unable to write to " + FFileName);
-  FLines = std::move(Lines);
+// ---- The file ----
+
+TIniFile::TIniFile(std::string FileName) : FFileName(std::move(FileName)) {
+  // Identified before reading: a change made while reading shows up as a
+  // different identity afterwards.
+  TIdentity Id;
+  const bool Known = Identify(FFileName, Id);
+  FState = Load(FFileName, FText);
+  if (Known)
+    FIdentity = Id;
+}
+
+void TIniFile::CheckReadable() const {
+  if (FState == TState::Utf16)
+    throw KelvoError("Cannot use " + FFileName +
+                     ": it is saved as UTF-16; save it as ANSI or UTF-8 text");
+}
+
+std::string TIniFile::ReadString(std::string_view Section, std::string_view Key,
+                                 std::string_view Default) const {
+  CheckReadable();
+  const size_t I = FText.FindKey(Section, Key);
+  if (I == npos)
+    return std::string(Default);
+  std::string_view K, V;
+  SplitKeyLine(FText.Lines[I], K, V);
+  if (V.size() >= 2 && (V.front() == '"' || V.front() == '\'') && V.back() == V.front())
+    V = V.substr(1, V.size() - 2);
+  return std::string(V.substr(0, MaxValueLength));
+}
+
+int32_t TIniFile::ReadInteger(std::string_view Section, std::string_view Key,
+                              int32_t Default) const {
+  return StrToIntDef(ReadString(Section, Key, ""), Default);
+}
+
+bool TIniFile::ValueExists(std::string_view Section, std::string_view Key) const {
+  CheckReadable();
+  return FText.FindKey(Section, Key) != npos;
+}
+
+bool TIniFile::IsStorableKey(std::string_view Key) {
+  // Line breaks count before trimming, which would drop one at either end.
+  if (Key.find_first_of("\r\n=") != npos)
+    return false;
+  Key = TrimView(Key);
+  return !Key.empty() && Key.front() != '[' && Key.front() != ';';
+}
+
+bool TIniFile::IsStorableValue(std::string_view Value) {
+  return !HasLineBreak(Value);
+}
+
+void TIniFile::WriteString(std::string_view Section, std::string_view Key, std::string_view Value) {
+  const auto Refuse = [this](const char* Why) {
+    throw KelvoError("Unable to write to " + FFileName + ": " + Why);
+  };
+  // Line breaks are checked before trimming, which would drop one at either end.
+  if (HasLineBreak(Section))
+    Refuse("a section name contains a line break");
+  if (HasLineBreak(Key))
+    Refuse("a key contains a line break");
+  const std::string_view S = TrimView(Section), K = TrimView(Key);
+  if (S.empty())
+    Refuse("a section name is empty");
+  if (S.find(']') != npos)
+    Refuse("a section name contains ']'");
+  if (K.empty())
+    Refuse("a key is empty");
+  if (K.find('=') != npos)
+    Refuse("a key contains '='");
+  if (K.front() == '[' || K.front() == ';')
+    Refuse("a key begins with '[' or ';'");
+  if (!IsStorableValue(Value))
+    Refuse("a value contains a line break");
+
+  TWrite W{std::string(S), std::string(K), std::string(Value)};
+  if (FHolding) {
+    FText.Apply(W.Section, W.Key, W.Value);
+    FHeld.push_back(std::move(W));
+    return;
+  }
+  Commit({W});
 }
 
 void TIniFile::WriteInteger(std::string_view Section, std::string_view Key, int32_t Value) {
   WriteString(Section, Key, std::to_string(Value));
 }
 
-bool TIniFileCache::Identify(const std::string& FileName, TIdentity& Id) {
-  struct stat St;
-  if (stat(FileName.c_str(), &St) != 0) {
-    Id = TIdentity{};
-    return errno == ENOENT || errno == ENOTDIR;
-  }
-  Id.Exists = true;
-  Id.Dev = static_cast<uint64_t>(St.st_dev);
-  Id.Ino = static_cast<uint64_t>(St.st_ino);
-  Id.Size = static_cast<int64_t>(St.st_size);
-  Id.MSec = static_cast<int64_t>(St.st_mtim.tv_sec);
-  Id.MNsec = static_cast<int64_t>(St.st_mtim.tv_nsec);
-  Id.CSec = static_cast<int64_t>(St.st_ctim.tv_sec);
-  Id.CNsec = static_cast<int64_t>(St.st_ctim.tv_nsec);
-  return true;
+void TIniFile::BeginUpdate() {
+  if (FHolding)
+    return;
+  FHolding = true;
+  FBeforeHolding = FText;
 }
 
-TIniFile& TIniFileCache::Fresh(const std::string& FileName) {
-  TIdentity Now;
-  const bool Known = Identify(FileName, Now);
-  if (!FFile || FFile->FileName() != FileName || !FIdentity || !(*FIdentity == Now)) {
-    FFile.emplace(FileName);
-    // Identified before reading: a change made while reading shows up as a
-    // different identity on the next access.
-    if (Known)
-      FIdentity = Now;
-    else
-      FIdentity.reset();
+void TIniFile::UpdateFile() {
+  if (!FHolding)
+    return;
+  std::vector<TWrite> Writes = std::move(FHeld);
+  FHeld.clear();
+  FHolding = false;
+  if (Writes.empty())
+    return;
+  try {
+    Commit(Writes);
+  } catch (...) {
+    FText = std::move(FBeforeHolding);
+    throw;
   }
+}
+
+void TIniFile::Commit(const std::vector<TWrite>& Writes) {
+  const auto Fail = [this](const std::string& Why) {
+    throw KelvoError("Unable to write to " + FFileName + ": " + Why);
+  };
+  // The lock and the replacement belong to the file a link points to, so
+  // that the link survives and every way to the file shares one lock.
+  std::string Path = FFileName;
+  if (!ResolveLinks(Path))
+    Fail("too many symbolic links");
+  const TWriteLock Lock(Path);
+  if (!Lock.Error().empty())
+    Fail(Lock.Error());
+  // Afresh under the lock: another program may have written since we read.
+  TText Fresh;
+  switch (Load(Path, Fresh)) {
+  case TState::Unreadable:
+    Fail("the file could not be read"); // writing would replace content never seen
+    break;
+  case TState::Utf16:
+    Fail("it is saved as UTF-16; save it as ANSI or UTF-8 text");
+    break;
+  case TState::Missing:
+  case TState::Read:
+    break;
+  }
+  for (const TWrite& W : Writes)
+    Fresh.Apply(W.Section, W.Key, W.Value);
+  std::string Data = Fresh.Bom ? "\xEF\xBB\xBF" : "";
+  for (const auto& L : Fresh.Lines)
+    Data += L;
+  if (const std::string Why = ReplaceFile(Path, Data); !Why.empty())
+    Fail(Why);
+  TIdentity Id;
+  if (Identify(Path, Id))
+    FIdentity = Id;
+  else
+    FIdentity.reset();
+  FText = std::move(Fresh);
+  FState = TState::Read;
+}
+
+bool TIniFile::ChangedOnDisk() const {
+  TIdentity Now;
+  return !Identify(FFileName, Now) || !FIdentity || !(*FIdentity == Now);
+}
+
+// ---- The cache ----
+
+TIniFile& TIniFileCache::Fresh(const std::string& FileName) {
+  if (!FFile || FFile->FileName() != FileName || FFile->ChangedOnDisk())
+    FFile.emplace(FileName);
   return *FFile;
 }
 
@@ -404,18 +614,7 @@ const TIniFile& TIniFileCache::Read(const std::string& FileName) {
 
 void TIniFileCache::WriteString(const std::string& FileName, std::string_view Section,
                                 std::string_view Key, std::string_view Value) {
-  TIniFile& File = Fresh(FileName);
-  try {
-    File.WriteString(Section, Key, Value);
-  } catch (...) {
-    FIdentity.reset();
-    throw;
-  }
-  TIdentity Now;
-  if (Identify(FileName, Now))
-    FIdentity = Now;
-  else
-    FIdentity.reset();
+  Fresh(FileName).WriteString(Section, Key, Value);
 }
 
 void TIniFileCache::WriteInteger(const std::string& FileName, std::string_view Section,

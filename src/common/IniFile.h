@@ -9,17 +9,27 @@
 //  - integers are decimal or hexadecimal after "0x", "0X" or "$"; anything
 //    missing or unreadable gives the caller's default.
 // Writing changes only the line of the key (or adds it, and the section when
-// missing) and keeps every other byte of the file as it was. Each write goes
-// to a temporary file in the same folder that is then renamed over the old
-// file, so a crash or a full disk never leaves a half-written file.
+// missing) and keeps every other byte of the file as it was, a UTF-8 byte
+// order mark included. A file saved as UTF-16 is neither read nor written:
+// its first use fails with an error naming it.
+//
+// Several programs may write one file (two windows, or the window and
+// kelvo-stats on Items.ini): each write takes an advisory lock on a lock file
+// beside the file, reads the file afresh under it, applies its changes to
+// what it found and replaces the file through a temporary file in the same
+// folder, so nobody's values are lost and a crash or a full disk never
+// leaves a half-written file. Temporary files of ours that an interrupted
+// write left behind are removed by a later write once they are a minute old.
 //
 // The file is read once, by the constructor; a missing or unreadable file
-// reads as empty. Writes go through to disk at once and update what later
-// reads of the same object see.
+// reads as empty. Writes go through to disk at once (or, between BeginUpdate
+// and UpdateFile, all together) and update what later reads of the same
+// object see.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace kelvo {
@@ -30,17 +40,32 @@ public:
 
   const std::string& FileName() const { return FFileName; }
 
+  // Throw KelvoError naming the file when it is saved as UTF-16.
   std::string ReadString(std::string_view Section, std::string_view Key,
                          std::string_view Default) const;
   int32_t ReadInteger(std::string_view Section, std::string_view Key, int32_t Default) const;
   bool ValueExists(std::string_view Section, std::string_view Key) const;
 
-  // Throws KelvoError("Unable to write to " + FileName) when the file cannot be
-  // written (the old file is then unchanged), and a KelvoError naming the
-  // file before touching it when the section, key or value cannot be stored
-  // (see IsStorableKey, IsStorableValue).
+  // Throws KelvoError("Unable to write to " + FileName + ": " + reason) when
+  // the file cannot be written (the old file is then unchanged, and so is
+  // what this object reads), before touching the file when the section, key
+  // or value cannot be stored (see IsStorableKey, IsStorableValue), and when
+  // the file's owner made it read-only.
   void WriteString(std::string_view Section, std::string_view Key, std::string_view Value);
   void WriteInteger(std::string_view Section, std::string_view Key, int32_t Value);
+
+  // Holds the writes that follow until UpdateFile, which writes them all in
+  // one replacement of the file: a save of several keys is never seen, or
+  // interrupted, half done. Reads see held writes at once.
+  void BeginUpdate();
+  // Writes the held writes and ends holding; errors as WriteString, after
+  // which the held writes are dropped and reads see the file as it was.
+  void UpdateFile();
+
+  // True when the file on disk is no longer the one this object last read or
+  // wrote (another program changed, replaced, created or deleted it), or
+  // when that cannot be told.
+  bool ChangedOnDisk() const;
 
   // A key the format can hold so that it reads back as itself: not empty
   // after trimming, no line break, no "=", not beginning with "[" or ";".
@@ -48,42 +73,65 @@ public:
   // A value without line breaks.
   static bool IsStorableValue(std::string_view Value);
 
-private:
-  std::string FFileName;
-  std::vector<std::string> FLines; // each with its own line end, if any
-  // The file exists but could not be read: writing would replace content
-  // that was never seen, so writes are refused.
-  bool FUnreadable = false;
-};
-
-// One INI file that is read again only when it has changed on disk, for a
-// file consulted on every new record of a long log. Every access checks the
-// file's identity (device, inode, size, modification and change times) with
-// one stat call, so edits by other programs are still seen; a failed stat
-// always reads the file again.
-class TIniFileCache final {
-public:
-  // The file as it stands now.
-  const TIniFile& Read(const std::string& FileName);
-  // As TIniFile::WriteString on the file as it stands now.
-  void WriteString(const std::string& FileName, std::string_view Section, std::string_view Key,
-                   std::string_view Value);
-  void WriteInteger(const std::string& FileName, std::string_view Section, std::string_view Key,
-                    int32_t Value);
-
-private:
+  enum class TState { Missing, Read, Unreadable, Utf16 };
+  // The file's identity: device, inode, size, modification and change times.
   struct TIdentity {
     bool Exists = false;
     uint64_t Dev = 0, Ino = 0;
     int64_t Size = 0, MSec = 0, MNsec = 0, CSec = 0, CNsec = 0;
     bool operator==(const TIdentity&) const = default;
   };
-  // False when the file could not be examined.
-  static bool Identify(const std::string& FileName, TIdentity& Id);
-  TIniFile& Fresh(const std::string& FileName);
+  // The lines of a file (each with its own line end, if any) and a lookup
+  // index over them, built on first use: a file of thousands of keys is not
+  // scanned line by line for every lookup.
+  struct TText {
+    std::vector<std::string> Lines;
+    bool Bom = false; // began with a UTF-8 byte order mark, kept on writing
+    size_t FindSection(std::string_view Section) const;
+    size_t FindKey(std::string_view Section, std::string_view Key) const;
+    void Apply(std::string_view Section, std::string_view Key, std::string_view Value);
 
+  private:
+    void Index() const;
+    mutable bool FIndexed = false;
+    mutable std::unordered_map<std::string, size_t> FSections, FKeys;
+    mutable std::string FLookup;
+  };
+
+private:
+  struct TWrite {
+    std::string Section, Key, Value;
+  };
+  void CheckReadable() const;
+  // Takes the lock, reads the file afresh, applies Writes and replaces it.
+  void Commit(const std::vector<TWrite>& Writes);
+
+  std::string FFileName;
+  TText FText;
+  TState FState = TState::Missing;
+  std::optional<TIdentity> FIdentity; // none: unknown, counts as changed
+  bool FHolding = false;
+  std::vector<TWrite> FHeld;
+  TText FBeforeHolding;
+};
+
+// One INI file that is read again only when it has changed on disk, for a
+// file consulted on every new record of a long log. Every access checks the
+// file's identity with one stat call, so edits by other programs are still
+// seen.
+class TIniFileCache final {
+public:
+  // The file as it stands now.
+  const TIniFile& Read(const std::string& FileName);
+  // As TIniFile::WriteString: locked, on the file as it stands on disk.
+  void WriteString(const std::string& FileName, std::string_view Section, std::string_view Key,
+                   std::string_view Value);
+  void WriteInteger(const std::string& FileName, std::string_view Section, std::string_view Key,
+                    int32_t Value);
+
+private:
+  TIniFile& Fresh(const std::string& FileName);
   std::optional<TIniFile> FFile;
-  std::optional<TIdentity> FIdentity; // none: read again on the next access
 };
 
 } // namespace kelvo

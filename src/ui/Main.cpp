@@ -277,9 +277,13 @@ void TfrmMain::LoadSettings() {
 }
 
 void TfrmMain::SaveSettings() {
+  // One replacement of the file for the whole save, so that it is never
+  // seen (or left, by a kill) half saved.
   TIniFile Ini(FSettingsFile);
+  Ini.BeginUpdate();
   WriteRecentFiles(Ini, RecentFiles());
   FCore->SaveSettings(Ini);
+  Ini.UpdateFile();
 }
 
 void TfrmMain::AddToRecentFiles(const std::string& Name) {

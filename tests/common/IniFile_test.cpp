@@ -15,6 +15,7 @@
 #include <set>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace kelvo {
@@ -44,10 +45,15 @@ protected:
     return {std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
   }
 
+  // The names in Folder but the lock files that writes leave beside a file
+  // (".<name>.lock"), which hold no data.
   std::set<std::string> Entries(const std::string& Folder) const {
     std::set<std::string> Names;
-    for (const auto& E : fs::directory_iterator(Folder))
-      Names.insert(E.path().filename().string());
+    for (const auto& E : fs::directory_iterator(Folder)) {
+      const std::string Name = E.path().filename().string();
+      if (!(Name.front() == '.' && Name.ends_with(".lock")))
+        Names.insert(Name);
+    }
     return Names;
   }
 
@@ -330,7 +336,7 @@ TEST_F(IniFileTest, WriteIntoAnUnusableFolderFails) {
       Ini.WriteString("A", "k", "1");
       ADD_FAILURE() << "no error writing " << Target;
     } catch (const KelvoError& E) {
-      EXPECT_STREQ(E.what(), ("Unable to write to " + Target).c_str());
+      EXPECT_THAT(E.what(), ::testing::StartsWith("Unable to write to " + Target + ": "));
     }
     EXPECT_FALSE(Ini.ValueExists("A", "k"));
   }
@@ -371,7 +377,7 @@ TEST_F(IniFileTest, FailedWriteLeavesOldFileAndNoTemporary) {
           try {
             Ini.WriteString("A", "k", std::string(10000, 'v'));
           } catch (const KelvoError& E) {
-            EXPECT_STREQ(E.what(), ("Unable to write to " + Path("kelvo.ini")).c_str());
+            EXPECT_EQ(E.what(), "Unable to write to " + Path("kelvo.ini") + ": File too large");
             throw;
           }
         },
@@ -477,6 +483,164 @@ TEST_F(IniFileTest, CacheWritesThroughAndStillSeesLaterEdits) {
   // A refused write changes nothing.
   EXPECT_THROW(Cache.WriteString(File, "S", "bad=key", "1"), KelvoError);
   EXPECT_EQ(Cache.Read(File).ReadInteger("S", "c", -1), 3);
+}
+
+} // namespace
+} // namespace kelvo
+
+namespace kelvo {
+namespace {
+
+TEST_F(IniFileTest, HeldWritesReachTheFileInOneReplacement) {
+  TIniFile Ini = Open("[A]\nk=1\n");
+  struct stat Before;
+  ASSERT_EQ(stat(Path("kelvo.ini").c_str(), &Before), 0);
+  Ini.BeginUpdate();
+  Ini.WriteString("A", "k", "2");
+  Ini.WriteString("B", "j", "3");
+  Ini.WriteInteger("A", "n", 4);
+  EXPECT_EQ(Ini.ReadString("B", "j", ""), "3");    // seen at once
+  EXPECT_EQ(Get(Path("kelvo.ini")), "[A]\nk=1\n"); // not yet on disk
+  Ini.UpdateFile();
+  EXPECT_EQ(Get(Path("kelvo.ini")), "[A]\nk=2\nn=4\n[B]\nj=3\n");
+  EXPECT_EQ(Entries(Dir), std::set<std::string>{"kelvo.ini"});
+
+  // A held write that cannot be done leaves the file and the reads as they were.
+  Ini.BeginUpdate();
+  Ini.WriteString("A", "k", "5");
+  ASSERT_EQ(chmod(Path("kelvo.ini").c_str(), 0444), 0);
+  EXPECT_THROW(Ini.UpdateFile(), KelvoError);
+  EXPECT_EQ(Ini.ReadString("A", "k", ""), "2");
+  EXPECT_EQ(Get(Path("kelvo.ini")), "[A]\nk=2\nn=4\n[B]\nj=3\n");
+}
+
+TEST_F(IniFileTest, AFileItsOwnerMadeReadOnlyIsNotReplaced) {
+  TIniFile Ini = Open("[A]\nk=1\n");
+  ASSERT_EQ(chmod(Path("kelvo.ini").c_str(), 0444), 0);
+  try {
+    Ini.WriteString("A", "k", "2");
+    ADD_FAILURE() << "a read-only file was written";
+  } catch (const KelvoError& E) {
+    EXPECT_EQ(E.what(), "Unable to write to " + Path("kelvo.ini") + ": the file is read-only");
+  }
+  EXPECT_EQ(Get(Path("kelvo.ini")), "[A]\nk=1\n");
+  EXPECT_EQ(Ini.ReadString("A", "k", ""), "1");
+  ASSERT_EQ(chmod(Path("kelvo.ini").c_str(), 0644), 0);
+  Ini.WriteString("A", "k", "2");
+  EXPECT_EQ(Get(Path("kelvo.ini")), "[A]\nk=2\n");
+}
+
+TEST_F(IniFileTest, StaleTemporariesOfOursAreRemovedByTheNextWrite) {
+  TIniFile Ini = Open("[A]\nk=1\n");
+  const std::string Old = Path(".kelvo.ini.a1B2c3"), Young = Path(".kelvo.ini.Zz9Yy8");
+  for (const std::string& F : {Old, Young, Path(".kelvo.ini.toolong7"), Path(".other.ini.a1B2c3"),
+                               Path("kelvo.ini.a1B2c3")})
+    Put(F, "[A]\nk=0\n");
+  const timespec Long[2] = {{time(nullptr) - 120, 0}, {time(nullptr) - 120, 0}};
+  for (const std::string& F :
+       {Old, Path(".kelvo.ini.toolong7"), Path(".other.ini.a1B2c3"), Path("kelvo.ini.a1B2c3")})
+    ASSERT_EQ(utimensat(AT_FDCWD, F.c_str(), Long, 0), 0);
+  Ini.WriteString("A", "k", "2");
+  // Only the old one that matches our pattern for this file goes; one a
+  // write in progress may still use stays.
+  EXPECT_EQ(Entries(Dir),
+            (std::set<std::string>{"kelvo.ini", ".kelvo.ini.Zz9Yy8", ".kelvo.ini.toolong7",
+                                   ".other.ini.a1B2c3", "kelvo.ini.a1B2c3"}));
+}
+
+TEST_F(IniFileTest, WritesOfSeveralProgramsAtOnceLoseNothing) {
+  const std::string File = Path("Items.ini");
+  Put(File, "[SellValue]\n");
+  constexpr int Programs = 3, Each = 60;
+  std::vector<pid_t> Children;
+  for (int P = 0; P < Programs; ++P) {
+    const pid_t Pid = fork();
+    ASSERT_GE(Pid, 0);
+    if (Pid == 0) {
+      // Each program keeps its own cached copy, as the window and
+      // kelvo-stats do, and writes while the others write too.
+      TIniFileCache Cache;
+      int Status = 0;
+      try {
+        for (int I = 0; I < Each; ++I) {
+          if (Cache.Read(File).ReadInteger("SellValue", "seen", -1) == -2)
+            Status = 2;
+          Cache.WriteInteger(File, "SellValue",
+                             "Item " + std::to_string(P) + "-" + std::to_string(I), I);
+        }
+      } catch (...) {
+        Status = 1;
+      }
+      _exit(Status);
+    }
+    Children.push_back(Pid);
+  }
+  for (const pid_t Pid : Children) {
+    int Status = 0;
+    ASSERT_EQ(waitpid(Pid, &Status, 0), Pid);
+    EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
+  }
+  const TIniFile Ini(File);
+  int Found = 0;
+  for (int P = 0; P < Programs; ++P)
+    for (int I = 0; I < Each; ++I)
+      Found += Ini.ReadInteger("SellValue", "Item " + std::to_string(P) + "-" + std::to_string(I),
+                               -1) == I;
+  EXPECT_EQ(Found, Programs * Each);
+}
+
+TEST_F(IniFileTest, AUtf8ByteOrderMarkIsSkippedAndKept) {
+  TIniFile Ini = Open("\xEF\xBB\xBF[SellValue]\r\nRusty Sword=35\r\n", "Items.ini");
+  EXPECT_EQ(Ini.ReadInteger("SellValue", "Rusty Sword", 0), 35);
+  Ini.WriteInteger("SellValue", "Bone", 2);
+  EXPECT_EQ(Get(Path("Items.ini")), "\xEF\xBB\xBF[SellValue]\r\nRusty Sword=35\r\nBone=2\r\n");
+  EXPECT_EQ(TIniFile(Path("Items.ini")).ReadInteger("SellValue", "Bone", 0), 2);
+}
+
+TEST_F(IniFileTest, AUtf16FileIsNeitherReadNorWritten) {
+  const std::string Utf16Le("\xFF\xFE[\0S\0]\0\r\0\n\0k\0=\0001\0\r\0\n\0", 22);
+  const std::string NoMark("[\0S\0]\0\r\0\n\0", 10);
+  for (const std::string& Data : {Utf16Le, NoMark}) {
+    Put(Path("Items.ini"), Data);
+    TIniFile Ini(Path("Items.ini"));
+    try {
+      Ini.ReadInteger("S", "k", 0);
+      ADD_FAILURE() << "a UTF-16 file was read";
+    } catch (const KelvoError& E) {
+      EXPECT_EQ(E.what(), "Cannot use " + Path("Items.ini") +
+                              ": it is saved as UTF-16; save it as ANSI or UTF-8 text");
+    }
+    EXPECT_THROW(Ini.ValueExists("S", "k"), KelvoError);
+    try {
+      Ini.WriteInteger("S", "j", 2);
+      ADD_FAILURE() << "a UTF-16 file was written";
+    } catch (const KelvoError& E) {
+      EXPECT_EQ(E.what(), "Unable to write to " + Path("Items.ini") +
+                              ": it is saved as UTF-16; save it as ANSI or UTF-8 text");
+    }
+    EXPECT_EQ(Get(Path("Items.ini")), Data);
+  }
+}
+
+TEST_F(IniFileTest, LookupsInALargeFileFindTheFirstMatch) {
+  // The lookup index must give what a scan from the top gives: the first
+  // section of a name, the first key in it, never a key of a later section.
+  std::string Data = "[Big]\n";
+  for (int I = 0; I < 5000; ++I)
+    Data += "Key" + std::to_string(I) + "=" + std::to_string(I) + "\n";
+  Data += "key17=dup\n[Other]\nKey1=o\n[BIG]\nLater=1\nKey2=dup\n";
+  TIniFile Ini = Open(Data);
+  EXPECT_EQ(Ini.ReadInteger("big", "KEY4999", -1), 4999);
+  EXPECT_EQ(Ini.ReadString("Big", "key17", ""), "17");
+  EXPECT_EQ(Ini.ReadString("Big", "Key2", ""), "2");
+  EXPECT_FALSE(Ini.ValueExists("Big", "Later"));
+  EXPECT_EQ(Ini.ReadString("other", "key1", ""), "o");
+  // Writes keep the index right.
+  Ini.WriteString("Big", "Key5000", "new");
+  Ini.WriteString("Other", "Key1", "p");
+  EXPECT_EQ(Ini.ReadString("Big", "key5000", ""), "new");
+  EXPECT_EQ(Ini.ReadString("Other", "Key1", ""), "p");
+  EXPECT_EQ(Ini.ReadString("Big", "Key4999", ""), "4999");
 }
 
 } // namespace
