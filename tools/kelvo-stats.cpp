@@ -140,6 +140,9 @@ int main(int argc, char** argv) {
   TParseRun Run;
   TEventSink Sink(Mode, Run.Lines);
   Sink.Wire(Parser);
+  Parser.ZoneMaps.OnWarning = [](const std::string& Text) {
+    std::cerr << "kelvo-stats: " << Text << "\n";
+  };
 
   try {
     if (FileName.empty())

@@ -93,6 +93,7 @@ void TMainHandlers::WireParserEvents() {
   P.OnBountyPoints = Bind(&TMainHandlers::ParserPointsGained);
   P.OnRealmPoints = Bind(&TMainHandlers::ParserPointsGained);
   P.OnWield = Bind(&TMainHandlers::ParserWield);
+  P.ZoneMaps.OnWarning = [this](const std::string& Text) { Log(Text); };
 }
 
 void TMainHandlers::LoadSettings(const TIniFile& Ini) {

@@ -2,6 +2,7 @@
 
 #include "common/IniFile.h"
 #include "common/KelvoError.h"
+#include "common/NumberFormat.h"
 
 namespace kelvo {
 
@@ -40,9 +41,15 @@ void TZoneMapList::LoadForZone(std::string_view ZoneKey) {
   Clear();
   if (ZoneKey.empty())
     return;
-  const TIniFile Ini(MapsFileName);
+  const TIniFile& Ini = FMapsFile.Read(MapsFileName);
   ZoneSection = Ini.ReadString("ZoneAliases", ZoneKey, ZoneKey);
-  const int32_t N = Ini.ReadInteger(ZoneSection, "MapCount", 0);
+  int32_t N = Ini.ReadInteger(ZoneSection, "MapCount", 0);
+  if (N > MaxMapCount) {
+    if (OnWarning && FWarnedSections.insert(ZoneSection).second)
+      OnWarning(MapsFileName + ": [" + ZoneSection + "] MapCount=" + std::to_string(N) +
+                "; only the first " + FormatThousands(MaxMapCount) + " maps are read");
+    N = MaxMapCount;
+  }
   for (int32_t I = 0; I < N; ++I) {
     FItems.push_back(std::make_unique<TZoneMap>());
     FItems.back()->LoadFromIni(Ini, ZoneSection, I);

@@ -1,15 +1,17 @@
 #pragma once
 // The map pictures of the current zone, read from the maps settings file,
 // and the translation of game coordinates into picture pixels.
+#include "common/IniFile.h"
+
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace kelvo {
-
-class TIniFile;
 
 class TZoneMap final {
 public:
@@ -33,6 +35,12 @@ public:
   int SelectedIndex = 0; // set by the map page; -1 = none
   // Relative to the working directory; read anew on every LoadForZone.
   std::string MapsFileName = "maps/maps.ini";
+  // No zone has anywhere near this many maps; a larger MapCount (a typing
+  // error, or a damaged file) would otherwise allocate without end.
+  static constexpr int32_t MaxMapCount = 1000;
+  // Told once per zone section when its MapCount is over MaxMapCount. May be
+  // empty.
+  std::function<void(const std::string& Text)> OnWarning;
 
   TZoneMapList() = default;
   TZoneMapList(const TZoneMapList&) = delete;
@@ -40,6 +48,7 @@ public:
 
   // Refills the list with the maps of the zone (section through
   // [ZoneAliases], else the zone key itself); an empty key leaves it empty.
+  // The file is read again only when it changed on disk since the last call.
   void LoadForZone(std::string_view ZoneKey);
   void Clear();
   // Throws KelvoError("List index out of bounds (N)") outside 0..Count-1.
@@ -48,6 +57,8 @@ public:
 
 private:
   std::vector<std::unique_ptr<TZoneMap>> FItems;
+  TIniFileCache FMapsFile;
+  std::set<std::string> FWarnedSections;
 };
 
 } // namespace kelvo

@@ -11,6 +11,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <filesystem>
 #include <string>
@@ -65,6 +66,21 @@ TEST(MainHandlers, CombatRefreshesHonourTheLocksAndTheWholeFileParse) {
   F.H.ParsingEntireFile = true;
   F.Parse({"[12:00:02] The goblin attacks you and you block the blow!"});
   EXPECT_THAT(F.View.Take(), ElementsAre("UpdateInAttackDelay", "UpdateInAttackStats"));
+}
+
+TEST(MainHandlers, AHugeMapCountIsToldInTheDebugLogOncePerZone) {
+  TTempDir Dir;
+  THandlersFixture F;
+  F.H.Parser->ZoneMaps.MapsFileName = Dir / "maps.ini";
+  WriteFile(Dir / "maps.ini", "[Camelot_Hills]\nMapCount=5000\n");
+  F.Parse({"[12:00:00] (Region) You have entered Camelot Hills.",
+           "[12:00:01] (Region) You have entered Camelot Hills."});
+  EXPECT_EQ(F.H.Parser->ZoneMaps.Count(), 1000);
+  const std::vector<std::string> Calls = F.View.Take();
+  EXPECT_EQ(std::count(Calls.begin(), Calls.end(),
+                       "Log " + F.H.Parser->ZoneMaps.MapsFileName +
+                           ": [Camelot_Hills] MapCount=5000; only the first 1,000 maps are read"),
+            1);
 }
 
 TEST(MainHandlers, TargetMakesTheEnemyCurrentOnlyOutsideAWholeFileParse) {

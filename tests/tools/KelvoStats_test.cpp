@@ -135,3 +135,21 @@ TEST(KelvoStats, UsageAndFileErrors) {
   EXPECT_EQ(Version.Status, 0);
   EXPECT_EQ(Version.Out.rfind("kelvo-stats ", 0), 0u);
 }
+
+TEST(KelvoStats, OddDataFilesAreToldOnStandardError) {
+  TTempDir Dir;
+  WriteFile(Dir / "maps/maps.ini", "[Camelot_Hills]\nMapCount=99999999\n");
+  WriteFile(Dir / "chat.log", "[10:00:00] (Region) You have entered Camelot Hills.\r\n"
+                              "[10:00:01] (Region) You have entered Camelot Hills.\r\n");
+  const TRun R = RunStats(Dir.Path(), "--json chat.log");
+  ASSERT_EQ(R.Status, 0) << R.Err;
+  EXPECT_EQ(R.Err, "kelvo-stats: maps/maps.ini: [Camelot_Hills] MapCount=99999999; only the "
+                   "first 1,000 maps are read\n");
+
+  // An item value file the program cannot use stops the run with its name.
+  WriteFile(Dir / "Items.ini", std::string("\xFF\xFE[\0S\0]\0", 8));
+  WriteFile(Dir / "drop.log", "[10:00:00] The goblin drops a Rusty Sword.\r\n");
+  const TRun Bad = RunStats(Dir.Path(), "drop.log");
+  EXPECT_EQ(Bad.Status, 1);
+  EXPECT_NE(Bad.Err.find("Items.ini: it is saved as UTF-16"), std::string::npos) << Bad.Err;
+}

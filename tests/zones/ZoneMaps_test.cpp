@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 using namespace kelvo;
 using namespace kelvo::test;
 
@@ -77,4 +80,31 @@ TEST(ZoneMaps, PictureCoordinates) {
   } catch (const KelvoError& E) {
     EXPECT_STREQ(E.what(), "Division by zero");
   }
+}
+
+TEST(ZoneMaps, AHugeMapCountIsCappedAndToldOncePerZone) {
+  TMapsFixture F("[ZoneAliases]\nHills_West=Hills\n"
+                 "[Hills]\nMapCount=2147483647\nMap999_File=last.jpg\nMap1000_File=over.jpg\n"
+                 "[Vale]\nMapCount=1000\n");
+  std::vector<std::string> Told;
+  F.Maps.OnWarning = [&](const std::string& Text) { Told.push_back(Text); };
+  for (const char* Zone : {"Hills", "Vale", "Hills_West", "Hills"}) {
+    F.Maps.LoadForZone(Zone);
+    ASSERT_EQ(F.Maps.Count(), 1000) << Zone;
+  }
+  F.Maps.LoadForZone("Hills");
+  EXPECT_EQ(F.Maps.Items(999)->File, "last.jpg");
+  ASSERT_EQ(Told.size(), 1u);
+  EXPECT_EQ(Told[0], F.Maps.MapsFileName +
+                         ": [Hills] MapCount=2147483647; only the first 1,000 maps are read");
+}
+
+TEST(ZoneMaps, TheMapsFileIsReadAgainWhenItChanges) {
+  TMapsFixture F("[A]\nMapCount=1\nMap0_File=old.jpg\n");
+  F.Maps.LoadForZone("A");
+  EXPECT_EQ(F.Maps.Items(0)->File, "old.jpg");
+  WriteFile(F.Maps.MapsFileName, "[A]\nMapCount=2\nMap0_File=new.jpg\n");
+  F.Maps.LoadForZone("A");
+  ASSERT_EQ(F.Maps.Count(), 2);
+  EXPECT_EQ(F.Maps.Items(0)->File, "new.jpg");
 }
