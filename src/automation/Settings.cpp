@@ -2,7 +2,6 @@
 
 #include "common/IniFile.h"
 #include "common/KelvoError.h"
-#include "common/Text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -80,8 +79,8 @@ std::vector<std::string> ReadRecentFiles(const TIniFile& Ini) {
 void AddToRecentFiles(std::vector<std::string>& List, std::string_view Name) {
   if (Name.empty())
     return;
-  const auto Found = std::find_if(List.begin(), List.end(),
-                                  [&](const std::string& Entry) { return SameText(Entry, Name); });
+  // Exact: on Linux two names that differ only in case are two files.
+  const auto Found = std::find(List.begin(), List.end(), Name);
   if (Found != List.end()) {
     if (Found == List.begin())
       return;

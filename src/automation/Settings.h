@@ -31,8 +31,8 @@ std::string UserConfigHome(const char* XdgConfigHome, const char* Home);
 // a missing entry read as empty.
 std::vector<std::string> ReadRecentFiles(const TIniFile& Ini);
 
-// Moves Name to the top of List (adding it when no entry matches without
-// regard to case) and keeps the five newest entries. An empty Name is
+// Moves Name to the top of List (adding it when no entry is the same name,
+// byte for byte) and keeps the five newest entries. An empty Name is
 // ignored, and a Name already at the top keeps that entry as it is.
 void AddToRecentFiles(std::vector<std::string>& List, std::string_view Name);
 

@@ -131,16 +131,18 @@ TEST(AddToRecentFiles, AKnownNameMovesToTheTop) {
     const char* Name;
     List Want;
   } Cases[] = {
-      // Third entry, other case: moves up with the new case, nothing dropped.
-      {{"/l/a.log", "/l/b.log", "/L/Chat.log", "/l/d.log", "/l/e.log"},
-       "/l/chat.LOG",
-       {"/l/chat.LOG", "/l/a.log", "/l/b.log", "/l/d.log", "/l/e.log"}},
+      // Third entry: moves up, nothing dropped.
+      {{"/l/a.log", "/l/b.log", "/l/chat.log", "/l/d.log", "/l/e.log"},
+       "/l/chat.log",
+       {"/l/chat.log", "/l/a.log", "/l/b.log", "/l/d.log", "/l/e.log"}},
       // The last of five moves up and nothing is dropped.
       {{"a", "b", "c", "d", "e"}, "e", {"e", "a", "b", "c", "d"}},
-      // Already on top: not even the case changes.
-      {{"Chat.log", "x"}, "CHAT.LOG", {"Chat.log", "x"}},
-      // Latin-1 letters match their other case.
-      {{"x", "\xC9T\xC9.log"}, "\xE9t\xE9.log", {"\xE9t\xE9.log", "x"}},
+      // Names that differ only in case are different files.
+      {{"a", "b", "/L/Chat.log", "d", "e"},
+       "/l/chat.LOG",
+       {"/l/chat.LOG", "a", "b", "/L/Chat.log", "d"}},
+      {{"Chat.log", "x"}, "CHAT.LOG", {"CHAT.LOG", "Chat.log", "x"}},
+      {{"x", "\xC9T\xC9.log"}, "\xE9t\xE9.log", {"\xE9t\xE9.log", "x", "\xC9T\xC9.log"}},
       // Whole entries only.
       {{"chat.log"}, "chat.lo", {"chat.lo", "chat.log"}},
       // An empty entry (as read from a file) is no match for anything.

@@ -170,20 +170,20 @@ TEST_F(TWindowTest, RecentFilesAndSettingsRoundTrip) {
   EXPECT_EQ(Cbx->currentText().toStdString(), "/a.log");
   EXPECT_EQ(W.Core().StyleTimingFudge, 1000);
   Cbx->setEditText(QStringLiteral("typed"));
-  W.AddToRecentFiles("/C.LOG");
+  W.AddToRecentFiles("/c.log");
   EXPECT_EQ(Cbx->currentText().toStdString(), "typed");
   ASSERT_EQ(Cbx->count(), 3);
-  EXPECT_EQ(Cbx->itemText(0).toStdString(), "/C.LOG");
+  EXPECT_EQ(Cbx->itemText(0).toStdString(), "/c.log");
   W.Core().StyleTimingFudge = 1200;
   W.close();
   Main.reset();
   const std::string Saved = ReadFile(SettingsFile());
   EXPECT_THAT(Saved, HasSubstr("MRUCount=3"));
-  EXPECT_THAT(Saved, HasSubstr("MRU0=/C.LOG"));
+  EXPECT_THAT(Saved, HasSubstr("MRU0=/c.log"));
   EXPECT_THAT(Saved, HasSubstr("StyleTimingFudge=1200"));
   EXPECT_THAT(Saved, HasSubstr("TradeskillProgression=keep me"));
   TfrmMain& Again = Create();
-  EXPECT_EQ(Again.FilePage->cbxFileName->currentText().toStdString(), "/C.LOG");
+  EXPECT_EQ(Again.FilePage->cbxFileName->currentText().toStdString(), "/c.log");
   EXPECT_EQ(Again.Core().StyleTimingFudge, 1200);
 }
 
