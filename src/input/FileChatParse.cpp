@@ -104,6 +104,7 @@ TDAOCFileChatParser::TLogChange TDAOCFileChatParser::CheckLogFile() {
       return TLogChange::Replaced;
     }
   }
+  LogStream->DropReadAhead(); // taken before this tick, maybe by a size query
   const int64_t Size = LogStream->Size();
   if (Size >= 0 && (Size < LogStream->Position() || LogStream->BytesBeforePositionChanged())) {
     LogStream->SetPosition(0);

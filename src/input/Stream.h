@@ -54,6 +54,10 @@ public:
   // are no longer the ones read there: the writer rewrote the file, even if
   // it grew past Position again since.
   bool BytesBeforePositionChanged() const;
+  // Forgets what was read ahead, so that the next read sees the file as it
+  // is then: for a reader that comes back after a pause, in which the
+  // writer may have rewritten what was read ahead.
+  void DropReadAhead() { FAheadLen = 0; }
 
   static constexpr int32_t FingerprintSize = 64;
 

@@ -218,6 +218,22 @@ TEST(FileChatParse, CheckLogFileFindsNothingWithoutChange) {
   EXPECT_EQ(F.Parser.SaidText, "older");
 }
 
+// Asking the size reads ahead what was appended; a tick later the writer
+// has rewritten those bytes (the ones before the position are as read):
+// the tick reads them as they are now.
+TEST(FileChatParse, CheckLogFileForgetsWhatWasReadAheadBefore) {
+  TFileFixture F;
+  WriteFile(F.Log, Block);
+  F.Parser.OpenLog(F.Log);
+  F.Parser.SeekToEnd();
+  AppendFile(F.Log, "[12:00:10] @@You say, \"old\"\r\n");
+  EXPECT_EQ(F.Parser.LogSize(), static_cast<int64_t>(Block.size() + SayNew.size()));
+  WriteFile(F.Log, Block + SayNew);
+  EXPECT_EQ(F.Parser.CheckLogFile(), TLogChange::None);
+  F.ParseAll();
+  EXPECT_EQ(F.Parser.SaidText, "new");
+}
+
 // The game rewrote its log and it grew past the old read position before
 // the tick: reading on from that position would parse a fragment of a line
 // and lose the session start and the zone entry.
