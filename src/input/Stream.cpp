@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 namespace kelvo {
@@ -16,6 +18,26 @@ namespace {
   if (Handle >= 0)
     ::close(Handle);
   throw KelvoError("Cannot open file " + FileName + ": " + Why);
+}
+
+// The kernel's own file systems show state as files whose size says
+// nothing of their content (0 or 4096 whatever they hold).
+bool OnKernelFileSystem(int Handle) {
+  struct statfs Fs {};
+  if (::fstatfs(Handle, &Fs) != 0)
+    return false;
+  switch (static_cast<unsigned long>(Fs.f_type)) {
+  case PROC_SUPER_MAGIC:
+  case SYSFS_MAGIC:
+  case DEBUGFS_MAGIC:
+  case TRACEFS_MAGIC:
+  case SECURITYFS_MAGIC:
+  case CGROUP_SUPER_MAGIC:
+  case CGROUP2_SUPER_MAGIC:
+    return true;
+  default:
+    return false;
+  }
 }
 } // namespace
 
@@ -32,12 +54,13 @@ TFileStream::TFileStream(const std::string& FileName, int32_t ReadAhead)
     CannotOpen(FHandle, FileName, std::strerror(errno));
   if (S_ISDIR(St.st_mode))
     CannotOpen(FHandle, FileName, std::strerror(EISDIR));
-  if (!S_ISREG(St.st_mode))
+  if (!S_ISREG(St.st_mode) || OnKernelFileSystem(FHandle))
     CannotOpen(FHandle, FileName, "not a regular file");
   if (St.st_size == 0) {
-    // Files of /proc and /sys call themselves regular but report no size,
-    // so that reading by size finds them empty. A log the game has just
-    // begun is empty too, or has grown by the time the size is asked again.
+    // Such files elsewhere (a FUSE file system) call themselves regular but
+    // report no size, so that reading by size finds them empty. A log the
+    // game has just begun is empty too, or has grown by the time the size
+    // is asked again.
     char Byte;
     const ssize_t N = ::pread(FHandle, &Byte, 1, 0);
     if (N < 0)
@@ -129,7 +152,10 @@ int64_t TFileStream::Size() const {
   FKnownSize = static_cast<int64_t>(St.st_size);
   if (FKnownSize > FPosition) {
     try {
-      FillAhead();
+      // A size that nothing can be read up to ends where reading does, so
+      // that a reader asking for more until the size is reached stops.
+      if (FillAhead() == 0)
+        return FPosition;
     } catch (const KelvoError&) {
       FAheadLen = 0; // the Read that follows fails and says so
     }

@@ -233,10 +233,11 @@ TEST(FileStream, RefusesWhatIsNotARegularFile) {
   const std::string Fifo = Dir / "fifo";
   ASSERT_EQ(::mkfifo(Fifo.c_str(), 0600), 0);
   WriteFile(Dir / "empty.log", "");
-  struct {
+  struct TCase {
     std::string Name;
     std::string Why; // "" = opens
-  } Cases[] = {
+  };
+  std::vector<TCase> Cases = {
       {Dir / "missing.log", "No such file or directory"},
       {Dir.Path().string(), "Is a directory"},
       {Fifo, "not a regular file"},
@@ -245,6 +246,9 @@ TEST(FileStream, RefusesWhatIsNotARegularFile) {
       {"/proc/self/status", "not a regular file"},
       {Dir / "empty.log", ""},
   };
+  // Its size is 4096 whatever it holds: read by size it would never end.
+  if (std::filesystem::exists("/sys/devices/system/cpu/online"))
+    Cases.push_back({"/sys/devices/system/cpu/online", "not a regular file"});
   for (const auto& C : Cases) {
     try {
       TFileStream F(C.Name);
