@@ -30,7 +30,8 @@ public:
 
   // Throws KelvoError("Cannot open file " + FileName + ": " + reason) when it
   // cannot be opened or is not a regular file with a size (a FIFO, a device,
-  // a directory, a /proc file). Opening never waits for another process.
+  // a directory, a file of /proc or /sys). Opening never waits for another
+  // process. ReadAhead: the size of the pieces read from the system.
   explicit TFileStream(const std::string& FileName, int32_t ReadAhead = DefaultReadAhead);
   ~TFileStream() override;
   TFileStream(const TFileStream&) = delete;
@@ -44,7 +45,8 @@ public:
   // While bytes read ahead wait at Position the file is known to reach past
   // them and the system is not asked; otherwise it is asked, and when the
   // file holds more the next piece is read at once, so that the Read that
-  // follows does not need to ask again.
+  // follows does not need to ask again (a size that no byte can be read up
+  // to ends at Position).
   int64_t Size() const override;
   // True when FileName now names an existing file other than the one open, as
   // after the writer deleted and re-created it or renamed another over it;
