@@ -12,7 +12,7 @@
 namespace kelvo {
 
 struct TParseRun {
-  int64_t Lines = 0; // ParseLine calls, empty lines included
+  int64_t Lines = 0; // lines ended by a CR, empty ones included
   int64_t Bytes = 0; // LogPosition at the end
   // Events raised at least once, in slot order, with their counts.
   std::vector<std::pair<std::string, int64_t>> Events;

@@ -58,7 +58,7 @@ int SlotIndex(const char* Name) {
 // Counts every event, and in trace mode prints each as it is raised.
 class TEventSink {
 public:
-  TEventSink(TMode Mode, const int64_t& LineNo) : FMode(Mode), FLineNo(LineNo) {}
+  TEventSink(TMode Mode, const TDAOCFileChatParser& Parser) : FMode(Mode), FParser(Parser) {}
 
   void Wire(TDAOCChatParser& P) {
 #define KELVO_WIRE(Name)                                                                           \
@@ -92,7 +92,7 @@ private:
     ++FCounts[Index];
     if (FMode != TMode::Trace)
       return;
-    std::string Out = std::to_string(FLineNo) + "\t" + SlotNames[Index];
+    std::string Out = std::to_string(FParser.LineNumber()) + "\t" + SlotNames[Index];
     if (Value)
       Out += "\t" + *Value;
     Out += "\n";
@@ -100,7 +100,7 @@ private:
   }
 
   TMode FMode;
-  const int64_t& FLineNo;
+  const TDAOCFileChatParser& FParser;
   int64_t FCounts[SlotCount] = {};
 };
 
@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
   TLinuxClock Clock;
   TDAOCFileChatParser Parser(Clock);
   TParseRun Run;
-  TEventSink Sink(Mode, Run.Lines);
+  TEventSink Sink(Mode, Parser);
   Sink.Wire(Parser);
   Parser.ZoneMaps.OnWarning = [](const std::string& Text) {
     std::cerr << "kelvo-stats: " << Text << "\n";
@@ -154,16 +154,17 @@ int main(int argc, char** argv) {
   }
   try {
     Parser.Reset();
-    while (!Parser.AtEnd()) {
-      ++Run.Lines;
+    while (!Parser.AtEnd())
       Parser.ParseNextLine();
-    }
+    Run.Lines = Parser.LineNumber();
     Run.Bytes = Parser.LogPosition();
   } catch (const std::exception& E) {
     std::fflush(stdout);
-    std::cerr << "kelvo-stats: line " << Run.Lines << ": " << E.what() << "\n";
+    std::cerr << "kelvo-stats: line " << Parser.LineNumber() << ": " << E.what() << "\n";
     return 1;
   }
+  if (const std::string Warning = Parser.TakeLineEndWarning(); !Warning.empty())
+    std::cerr << "kelvo-stats: " << Warning << "\n";
   Run.Events = Sink.Counts();
   if (Mode == TMode::Json) {
     const std::string Doc = StatsJson(Parser, Run);

@@ -220,17 +220,22 @@ void TMainHandlers::ParseEntireFile(const std::string& FileName) {
     Parser->Reset();
     const uint32_t Start = Clock.GetTickCount();
     uint32_t LastShown = 0;
-    while (!Parser->AtEnd()) {
-      Parser->ParseNextLine();
-      const uint32_t Now = Clock.GetTickCount();
-      if (Now - LastShown > FilePosRefreshMs) {
-        View.FlushRefreshes();
-        View.SetFileLabel(TFileLabel::FilePos, FormatThousands(Parser->LogPosition()), true);
-        LastShown = Now;
+    try {
+      while (!Parser->AtEnd()) {
+        Parser->ParseNextLine();
+        const uint32_t Now = Clock.GetTickCount();
+        if (Now - LastShown > FilePosRefreshMs) {
+          View.FlushRefreshes();
+          View.SetFileLabel(TFileLabel::FilePos, FormatThousands64(Parser->LogPosition()), true);
+          LastShown = Now;
+        }
       }
+    } catch (const std::exception& E) {
+      ThrowWithLine(E);
     }
     View.FlushRefreshes();
-    View.SetFileLabel(TFileLabel::FilePos, FormatThousands(Parser->LogPosition()), false);
+    View.SetFileLabel(TFileLabel::FilePos, FormatThousands64(Parser->LogPosition()), false);
+    LogLineEndWarning();
     Log("Total time: " + std::to_string(Clock.GetTickCount() - Start));
   } catch (...) {
     ParsingEntireFile = false;
@@ -239,6 +244,17 @@ void TMainHandlers::ParseEntireFile(const std::string& FileName) {
   }
   ParsingEntireFile = false;
   View.FlushRefreshes(); // the time line itself
+}
+
+void TMainHandlers::ThrowWithLine(const std::exception& E) {
+  if (Parser->LineNumber() > 0)
+    throw KelvoError(Parser->LinePlace() + ": " + E.what());
+  throw;
+}
+
+void TMainHandlers::LogLineEndWarning() {
+  if (const std::string Text = Parser->TakeLineEndWarning(); !Text.empty())
+    Log(Text);
 }
 
 void TMainHandlers::FollowLog(const std::string& FileName) {
@@ -259,19 +275,24 @@ void TMainHandlers::StopFollowing() {
 }
 
 int TMainHandlers::CheckTimerTick() {
-  switch (Parser->CheckLogFile()) {
-  case TDAOCFileChatParser::TLogChange::Truncated:
-    Log("Chat log truncated, reading from its start");
-    break;
-  case TDAOCFileChatParser::TLogChange::Replaced:
-    Log("Chat log replaced, reading from its start");
-    break;
-  case TDAOCFileChatParser::TLogChange::None:
-    break;
+  try {
+    switch (Parser->CheckLogFile()) {
+    case TDAOCFileChatParser::TLogChange::Truncated:
+      Log("Chat log truncated, reading from its start");
+      break;
+    case TDAOCFileChatParser::TLogChange::Replaced:
+      Log("Chat log replaced, reading from its start");
+      break;
+    case TDAOCFileChatParser::TLogChange::None:
+      break;
+    }
+    while (!Parser->AtEnd())
+      Parser->ParseNextLine();
+  } catch (const std::exception& E) {
+    ThrowWithLine(E);
   }
-  while (!Parser->AtEnd())
-    Parser->ParseNextLine();
-  View.SetFileLabel(TFileLabel::FileSize, FormatThousands(Parser->LogSize()), false);
+  LogLineEndWarning();
+  View.SetFileLabel(TFileLabel::FileSize, FormatThousands64(Parser->LogSize()), false);
   return AttackState == 4 || AttackState == 6 ? 100 : 1000;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/WindowSystem.h"
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -84,7 +85,9 @@ public:
   // Parsing modes. ParseEntireFile leaves ParsingEntireFile false even when
   // it fails. FollowLog: the button went down (REQUIRES a name or an open
   // file; "Filename is blank" otherwise). CheckTimerTick: one tick without
-  // stopping and starting the timer; returns the next interval in ms.
+  // stopping and starting the timer; returns the next interval in ms. An
+  // error while the log's lines are read names the line ("line 5000: ...",
+  // or "line 12 read since following began: ..." when following).
   void ParseEntireFile(const std::string& FileName);
   void FollowLog(const std::string& FileName);
   void StopFollowing();
@@ -108,6 +111,10 @@ public:
 
 private:
   void WireParserEvents();
+  // Rethrows E (being handled) with the parser's line in front, once a line
+  // has been read.
+  [[noreturn]] void ThrowWithLine(const std::exception& E);
+  void LogLineEndWarning();
   // False without a display to type on; says so in the debug log once.
   bool CanSendKeys();
   bool OwnWindowInFront();

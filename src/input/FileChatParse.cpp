@@ -2,17 +2,7 @@
 
 #include "common/KelvoError.h"
 
-#include <limits>
-
 namespace kelvo {
-
-namespace {
-int32_t CheckedInt32(int64_t V) {
-  if (V < std::numeric_limits<int32_t>::min() || V > std::numeric_limits<int32_t>::max())
-    throw KelvoError("Range check error");
-  return static_cast<int32_t>(V);
-}
-} // namespace
 
 void TDAOCFileChatParser::OpenLog(const std::string& FileName) {
   if (FileName == LogFileName)
@@ -22,6 +12,7 @@ void TDAOCFileChatParser::OpenLog(const std::string& FileName) {
     throw KelvoError("Filename is blank");
   LogStream = std::make_unique<TLinedFileStream>(FileName);
   LogFileName = FileName;
+  FLineEndWarned = false;
   Reset();
 }
 
@@ -34,6 +25,12 @@ void TDAOCFileChatParser::Reset() {
   TDAOCChatParser::Reset();
   if (LogStream)
     LogStream->SetPosition(0);
+  RestartLineCount(true);
+}
+
+void TDAOCFileChatParser::RestartLineCount(bool FromStart) {
+  FLineNumber = 0;
+  FFromStart = FromStart;
 }
 
 bool TDAOCFileChatParser::AtEnd() {
@@ -43,40 +40,76 @@ bool TDAOCFileChatParser::AtEnd() {
 void TDAOCFileChatParser::ParseNextLine() {
   if (!LogStream)
     return;
-  ParseStoredLine(LogStream->ReadLine(Line));
+  const std::string_view Text = LogStream->ReadLine(Line);
+  if (LogStream->LineEnded())
+    ++FLineNumber;
+  ParseStoredLine(Text);
 }
 
-int32_t TDAOCFileChatParser::LogPosition() const {
-  return LogStream ? CheckedInt32(LogStream->Position()) : 0;
+int64_t TDAOCFileChatParser::LogPosition() const {
+  return LogStream ? LogStream->Position() : 0;
 }
 
-int32_t TDAOCFileChatParser::LogSize() const {
-  return LogStream ? CheckedInt32(LogStream->Size()) : 0;
+int64_t TDAOCFileChatParser::LogSize() const {
+  return LogStream ? LogStream->Size() : 0;
 }
 
 void TDAOCFileChatParser::SeekToEnd() {
   if (!LogStream)
     throw KelvoError("No log file is open");
   LogStream->SetPosition(LogStream->Size());
+  // The lines before the end were never read, so they cannot be counted.
+  RestartLineCount(false);
+}
+
+std::string TDAOCFileChatParser::LinePlace() const {
+  std::string Text = "line " + std::to_string(FLineNumber);
+  if (!FFromStart)
+    Text += " read since following began";
+  return Text;
+}
+
+std::string TDAOCFileChatParser::TakeLineEndWarning() {
+  if (!LogStream || FLineEndWarned || !LogStream->OnlyLfSeen())
+    return "";
+  FLineEndWarned = true;
+  return "No line of " + LogFileName +
+         " ends with a carriage return; the game ends its lines with CR LF";
 }
 
 TDAOCFileChatParser::TLogChange TDAOCFileChatParser::CheckLogFile() {
   if (!LogStream)
     return TLogChange::None;
   if (LogStream->IsOtherFile(LogFileName)) {
+    std::unique_ptr<TLinedFileStream> Next;
     try {
-      // A fresh stream also brings a fresh line reader, so nothing of the old
-      // file is carried over.
-      LogStream = std::make_unique<TLinedFileStream>(LogFileName);
-      return TLogChange::Replaced;
+      Next = std::make_unique<TLinedFileStream>(LogFileName);
     } catch (const KelvoError&) {
       // Gone again or not readable yet: keep the old file until the next tick.
     }
+    if (Next) {
+      // The game may have written to the old file up to the moment it was
+      // moved away; those lines are still there to read. An unfinished last
+      // line is left: it is not glued to the new file's first line.
+      const std::string Name = LogFileName;
+      while (LogStream && !LogStream->Eof())
+        ParseNextLine();
+      if (LogFileName != Name)
+        return TLogChange::None; // a handler closed or changed the log meanwhile
+      // A fresh stream also brings a fresh line reader, so nothing of the old
+      // file is carried over.
+      LogStream = std::move(Next);
+      FLineEndWarned = false;
+      RestartLineCount(true);
+      return TLogChange::Replaced;
+    }
   }
+  LogStream->DropReadAhead(); // taken before this tick, maybe by a size query
   const int64_t Size = LogStream->Size();
-  if (Size >= 0 && Size < LogStream->Position()) {
+  if (Size >= 0 && (Size < LogStream->Position() || LogStream->BytesBeforePositionChanged())) {
     LogStream->SetPosition(0);
     LogStream->ResetBuffer();
+    RestartLineCount(true);
     return TLogChange::Truncated;
   }
   return TLogChange::None;

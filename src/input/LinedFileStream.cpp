@@ -79,7 +79,10 @@ std::string_view TLinedStreamWrapper::ReadLine(std::string& Line) {
   const size_t Scanned = Cr ? static_cast<size_t>(Cr - Begin) + 1 : Avail;
   const char* Start = Lf ? Lf + 1 : Begin;
   FBufPos += static_cast<int32_t>(Scanned);
+  FSawLf |= Lf != nullptr;
+  FLineEnded = Cr != nullptr;
   if (Cr) {
+    FSawCr = true;
     if (FCarry.empty()) {
       const std::string_view Text(Start, static_cast<size_t>(Cr - Start < 0 ? 0 : Cr - Start));
       Line.assign(Text);

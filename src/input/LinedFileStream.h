@@ -25,6 +25,7 @@ public:
     FBufPos = 0;
     FBufLen = 0;
     FCarry.clear();
+    FLineEnded = false;
   }
 
   // The next complete line without its CR, or "" when none is complete yet
@@ -35,6 +36,13 @@ public:
   // Returns the same text as Line, often read in place in the buffer: it
   // stays valid until the next read.
   std::string_view ReadLine(std::string& Line);
+  // Whether the last ReadLine handed out a line ended by its CR (an empty
+  // line too), rather than "" for "no complete line yet".
+  bool LineEnded() const { return FLineEnded; }
+  // Whether the bytes scanned so far held a CR, and an LF; kept over
+  // ResetBuffer, for telling a log whose lines end in LF alone.
+  bool SawCr() const { return FSawCr; }
+  bool SawLf() const { return FSawLf; }
   // True when nothing more can be read now; unscanned bytes in the buffer
   // count, Carry does not. Throws KelvoError("Reported size of file is now -1").
   bool Eof() { return FStream && FBufPos >= FBufLen && StreamAtEnd(); }
@@ -50,15 +58,22 @@ private:
   int32_t FBufPos = 0;
   int32_t FBufLen = 0;
   std::string FCarry;
+  bool FLineEnded = false;
+  bool FSawCr = false;
+  bool FSawLf = false;
 };
 
 // A read-only chat log file that can be asked for its next line.
 class TLinedFileStream final : public TFileStream {
 public:
-  explicit TLinedFileStream(const std::string& FileName) : TFileStream(FileName) {}
+  explicit TLinedFileStream(const std::string& FileName, int32_t ReadAhead = DefaultReadAhead)
+      : TFileStream(FileName, ReadAhead) {}
 
   std::string_view ReadLine(std::string& Line) { return Wrapper().ReadLine(Line); }
   bool Eof() { return Wrapper().Eof(); }
+  bool LineEnded() { return Wrapper().LineEnded(); }
+  // True when the bytes read hold an LF and not a single CR.
+  bool OnlyLfSeen() { return Wrapper().SawLf() && !Wrapper().SawCr(); }
   // Drops buffered bytes and an unfinished line, for when the file's content
   // was cut and the stream is set back to its start.
   void ResetBuffer() {

@@ -28,6 +28,7 @@ using test::WriteFile;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 // A clock that moves on by Step milliseconds each time it is read.
@@ -199,8 +200,15 @@ TEST_F(TParseModes, ParseAllTwiceGivesTheSameStatistics) {
 
 TEST_F(TParseModes, AFailedParseEndsTheWholeFileMode) {
   const std::string Log = Dir / "chat.log";
-  WriteFile(Log, "[12:00:00] You sit down.\r\n[99:00:00] You sit down.\r\n");
-  EXPECT_THROW(F.H.ParseEntireFile(Log), KelvoError);
+  // The long line crosses a read block: still one line.
+  WriteFile(Log, "[12:00:00] You sit down.\r\n" + std::string(5000, 'x') +
+                     "\r\n\r\n[99:00:00] You sit down.\r\n");
+  try {
+    F.H.ParseEntireFile(Log);
+    ADD_FAILURE();
+  } catch (const KelvoError& E) {
+    EXPECT_STREQ(E.what(), "line 4: Invalid argument to time encode");
+  }
   EXPECT_FALSE(F.H.ParsingEntireFile);
   EXPECT_EQ(F.View.Calls.back(), "FlushRefreshes");
   EXPECT_THROW(F.H.ParseEntireFile(""), KelvoError); // closes the open file: "Filename is blank"
@@ -223,6 +231,78 @@ TEST_F(TParseModes, FollowTicksReadNewLinesAndAskForFastTicksInCombat) {
   F.H.AttackState = 5;
   EXPECT_EQ(F.H.CheckTimerTick(), 1000);
   EXPECT_EQ(F.View.Calls.back(), "SetFileLabel 3 " + std::to_string(ReadFile(Log).size()));
+}
+
+// Following counts only the lines read since it began, and says so.
+TEST_F(TParseModes, AFailedTickNamesTheLineReadSinceFollowingBegan) {
+  const std::string Log = Dir / "chat.log";
+  WriteFile(Log, "[12:00:00] You sit down.\r\n[12:00:01] You sit down.\r\n");
+  F.H.FollowLog(Log);
+  F.H.CheckTimerTick();
+  AppendFile(Log, "[12:00:02] You sit down.\r\n[99:00:00] You sit down.\r\n");
+  try {
+    F.H.CheckTimerTick();
+    ADD_FAILURE();
+  } catch (const KelvoError& E) {
+    EXPECT_STREQ(E.what(), "line 2 read since following began: Invalid argument to time encode");
+  }
+  // Errors that are not about a line keep their own text.
+  try {
+    F.H.ParseEntireFile(Dir / "missing.log");
+    ADD_FAILURE();
+  } catch (const KelvoError& E) {
+    EXPECT_EQ(std::string(E.what()),
+              "Cannot open file " + (Dir / "missing.log") + ": No such file or directory");
+  }
+}
+
+TEST_F(TParseModes, ALogWithoutCarriageReturnsIsReportedOnce) {
+  const std::string Log = Dir / "chat.log";
+  const std::string Warning =
+      "Log No line of " + Log + " ends with a carriage return; the game ends its lines with CR LF";
+  WriteFile(Log, "[12:00:00] You sit down.\n[12:00:01] You sit down.\n");
+  F.H.ParseEntireFile(Log);
+  EXPECT_THAT(F.View.Take(), Contains(Warning));
+  F.H.FollowLog(Log);
+  AppendFile(Log, "[12:00:02] You sit down.\n");
+  F.H.CheckTimerTick();
+  EXPECT_THAT(F.View.Take(), Not(Contains(Warning)));
+  // A new log under the same name is a new file to tell about.
+  WriteFile(Log + ".new", "[12:00:03] You sit down.\n");
+  std::filesystem::rename(Log + ".new", Log);
+  F.H.CheckTimerTick();
+  EXPECT_THAT(F.View.Take(), ElementsAre("Log Chat log replaced, reading from its start", Warning,
+                                         "SetFileLabel 3 25"));
+}
+
+// The game rewrote its log, which grew past the read position before the
+// tick: read from its start, statistics kept.
+TEST_F(TParseModes, ATickRereadsARewrittenLog) {
+  const std::string Log = Dir / "chat.log";
+  const std::string Block = "[12:00:00] The goblin attacks you and you block the blow!\r\n";
+  WriteFile(Log, Block);
+  F.H.FollowLog(Log);
+  AppendFile(Log, Block);
+  F.H.CheckTimerTick();
+  const std::string Orc = "[12:00:01] The orc attacks you and you block the blow!\r\n";
+  WriteFile(Log, Orc + Orc + Orc);
+  F.View.Take();
+  F.H.CheckTimerTick();
+  EXPECT_THAT(F.View.Calls, Contains("Log Chat log truncated, reading from its start"));
+  ASSERT_EQ(F.H.Parser->Enemies.Count(), 2);
+  EXPECT_EQ(F.H.Parser->Enemies.Items(0)->Blocks, 1);
+  EXPECT_EQ(F.H.Parser->Enemies.Items(1)->Blocks, 3);
+}
+
+// Past 2 GiB the labels show the true figures (a sparse log here).
+TEST_F(TParseModes, FollowShowsTheSizeOfALogPast2GiB) {
+  const std::string Log = Dir / "chat.log";
+  WriteFile(Log, "");
+  std::filesystem::resize_file(Log, 3'000'000'000u);
+  F.H.FollowLog(Log);
+  AppendFile(Log, "[12:00:00] You sit down.\r\n");
+  F.H.CheckTimerTick();
+  EXPECT_EQ(F.View.Calls.back(), "SetFileLabel 3 3,000,000,026");
 }
 
 TEST(MainHandlersSettings, LoadAndSave) {

@@ -79,7 +79,7 @@ TEST(FileChatParse, OpenErrors) {
     F.Parser.OpenLog(Missing);
     FAIL();
   } catch (const KelvoError& E) {
-    EXPECT_EQ(std::string(E.what()), "Cannot open file " + Missing);
+    EXPECT_EQ(std::string(E.what()), "Cannot open file " + Missing + ": No such file or directory");
   }
   EXPECT_EQ(F.Parser.LogFileName, "");
 }
@@ -98,7 +98,82 @@ TEST(FileChatParse, SeekToEndFollowsAppendedLines) {
   F.Parser.ParseNextLine();
   EXPECT_EQ(F.Parser.Line, "");
   EXPECT_TRUE(F.Parser.AtEnd());
-  EXPECT_EQ(F.Parser.LogSize(), 1002 + static_cast<int32_t>(Block.size()));
+  EXPECT_EQ(F.Parser.LogSize(), 1002 + static_cast<int64_t>(Block.size()));
+}
+
+// A log of 2 GiB and more (sparse here, with real lines at its end) is
+// followed with its true position and size.
+TEST(FileChatParse, FollowsALogPast2GiB) {
+  TFileFixture F;
+  const int64_t Big = (int64_t{1} << 31) + 1000;
+  WriteFile(F.Log, "");
+  std::filesystem::resize_file(F.Log, static_cast<uintmax_t>(Big));
+  AppendFile(F.Log, "\r\n");
+  F.Parser.OpenLog(F.Log);
+  F.Parser.SeekToEnd();
+  EXPECT_EQ(F.Parser.LogPosition(), Big + 2);
+  AppendFile(F.Log, Block);
+  F.ParseAll();
+  EXPECT_EQ(F.Parser.Enemies.Current->Blocks, 1);
+  EXPECT_EQ(F.Parser.LogPosition(), Big + 2 + static_cast<int64_t>(Block.size()));
+  EXPECT_EQ(F.Parser.LogSize(), F.Parser.LogPosition());
+  EXPECT_EQ(F.Parser.CheckLogFile(), TDAOCFileChatParser::TLogChange::None);
+}
+
+// Lines are counted as the reader hands them out ended by their CR, empty
+// ones included: not the calls that found no complete line yet (a line
+// crossing a block, the LF after the CR, an unended last line).
+TEST(FileChatParse, NumbersTheLinesItReads) {
+  TFileFixture F;
+  std::vector<int64_t> AtBlock;
+  F.Parser.OnBlock = [&AtBlock](TDAOCChatParser& P) {
+    AtBlock.push_back(static_cast<TDAOCFileChatParser&>(P).LineNumber());
+  };
+  WriteFile(F.Log, "\r\n" + Block + std::string(9000, 'x') + "\r\n" + Block + "\r\nunended");
+  F.Parser.OpenLog(F.Log);
+  F.ParseAll();
+  EXPECT_THAT(AtBlock, ElementsAre(2, 4));
+  EXPECT_EQ(F.Parser.LineNumber(), 5);
+  EXPECT_EQ(F.Parser.LinePlace(), "line 5");
+  // From the end only the lines read since are counted, and said to be.
+  AppendFile(F.Log, "\r\n" + Block);
+  F.Parser.SeekToEnd();
+  EXPECT_EQ(F.Parser.LinePlace(), "line 0 read since following began");
+  AppendFile(F.Log, Block + Block);
+  F.ParseAll();
+  EXPECT_THAT(AtBlock, ElementsAre(2, 4, 1, 2));
+  EXPECT_EQ(F.Parser.LinePlace(), "line 2 read since following began");
+  // A restart from the file's start counts from its first line again.
+  F.Parser.Reset();
+  EXPECT_EQ(F.Parser.LinePlace(), "line 0");
+  F.Parser.SeekToEnd();
+  WriteFile(F.Log, Block);
+  ASSERT_EQ(F.Parser.CheckLogFile(), TDAOCFileChatParser::TLogChange::Truncated);
+  F.ParseAll();
+  EXPECT_EQ(F.Parser.LinePlace(), "line 1");
+}
+
+TEST(FileChatParse, SaysOnceWhenNoLineEndsWithACarriageReturn) {
+  TFileFixture F;
+  const std::string Other = F.Dir / "other.log";
+  WriteFile(F.Log, "[12:00:00] You sit down.\n[12:00:01] You stand up.\n");
+  WriteFile(Other, "[12:00:00] You sit down.\r\n[12:00:01] You stand up.\n");
+  F.Parser.OpenLog(F.Log);
+  EXPECT_EQ(F.Parser.TakeLineEndWarning(), ""); // nothing read yet
+  F.ParseAll();
+  EXPECT_EQ(F.Parser.LineNumber(), 0);
+  EXPECT_EQ(F.Parser.TakeLineEndWarning(),
+            "No line of " + F.Log +
+                " ends with a carriage return; the game ends its lines with CR LF");
+  AppendFile(F.Log, "[12:00:02] You sit down.\n");
+  F.ParseAll();
+  EXPECT_EQ(F.Parser.TakeLineEndWarning(), ""); // once per opened file
+  F.Parser.OpenLog(Other);
+  F.ParseAll();
+  EXPECT_EQ(F.Parser.TakeLineEndWarning(), ""); // one CR is enough
+  F.Parser.OpenLog(F.Log);
+  F.ParseAll();
+  EXPECT_NE(F.Parser.TakeLineEndWarning(), "");
 }
 
 TEST(FileChatParse, CloseLogKeepsStatistics) {
@@ -133,6 +208,54 @@ TEST(FileChatParse, CheckLogFileFindsNothingWithoutChange) {
   EXPECT_EQ(F.Parser.SaidText, "new");
   EXPECT_EQ(F.Parser.CheckLogFile(), TLogChange::None);
   EXPECT_EQ(F.Parser.LogPosition(), F.Parser.LogSize());
+  // Nor is a line read half and finished by the next write.
+  AppendFile(F.Log, PartialOld);
+  F.ParseAll();
+  EXPECT_EQ(F.Parser.CheckLogFile(), TLogChange::None);
+  AppendFile(F.Log, "er\"\r\n");
+  EXPECT_EQ(F.Parser.CheckLogFile(), TLogChange::None);
+  F.ParseAll();
+  EXPECT_EQ(F.Parser.SaidText, "older");
+}
+
+// Asking the size reads ahead what was appended; a tick later the writer
+// has rewritten those bytes (the ones before the position are as read):
+// the tick reads them as they are now.
+TEST(FileChatParse, CheckLogFileForgetsWhatWasReadAheadBefore) {
+  TFileFixture F;
+  WriteFile(F.Log, Block);
+  F.Parser.OpenLog(F.Log);
+  F.Parser.SeekToEnd();
+  AppendFile(F.Log, "[12:00:10] @@You say, \"old\"\r\n");
+  EXPECT_EQ(F.Parser.LogSize(), static_cast<int64_t>(Block.size() + SayNew.size()));
+  WriteFile(F.Log, Block + SayNew);
+  EXPECT_EQ(F.Parser.CheckLogFile(), TLogChange::None);
+  F.ParseAll();
+  EXPECT_EQ(F.Parser.SaidText, "new");
+}
+
+// The game rewrote its log and it grew past the old read position before
+// the tick: reading on from that position would parse a fragment of a line
+// and lose the session start and the zone entry.
+TEST(FileChatParse, CheckLogFileRestartsOnALogRewrittenLonger) {
+  TFileFixture F;
+  const std::string Old = "*** Chat Log Opened: Sun Jan 15 19:02:11 2006\r\n"
+                          "[19:02:12] (Region) You have entered Camelot Hills.\r\n";
+  const std::string New = "*** Chat Log Opened: Mon Jan 16 20:00:00 2006\r\n"
+                          "[20:00:01] (Region) You have entered Lyonesse.\r\n" +
+                          Block + Block + Block + Block;
+  ASSERT_GT(New.size(), Old.size());
+  WriteFile(F.Log, Old);
+  F.Parser.OpenLog(F.Log);
+  F.Parser.SeekToEnd();
+  F.Events.clear();
+  WriteFile(F.Log, New);
+  EXPECT_EQ(F.Parser.CheckLogFile(), TLogChange::Truncated);
+  F.ParseAll();
+  EXPECT_EQ(F.Parser.Zone, "Lyonesse");
+  EXPECT_EQ(F.Parser.Enemies.Current->Blocks, 4);
+  EXPECT_EQ(F.Events.front(), "OnLogOpened");
+  EXPECT_EQ(F.Parser.LogPosition(), static_cast<int64_t>(New.size()));
 }
 
 // The writer cuts its log or puts a new one in its place while an unfinished
@@ -148,6 +271,15 @@ TEST(FileChatParse, CheckLogFileRestartsOnCutOrReplacedLog) {
   const TCase Cases[] = {
       {"truncated in place",
        [](const std::string& Log, const std::string& Data) { WriteFile(Log, Data); },
+       TLogChange::Truncated},
+      // Empty lines that take it past what was read before.
+      {"rewritten longer",
+       [](const std::string& Log, const std::string& Data) {
+         std::string Longer = Data;
+         for (int I = 0; I < 300; ++I)
+           Longer += "\r\n";
+         WriteFile(Log, Longer);
+       },
        TLogChange::Truncated},
       {"renamed over",
        [](const std::string& Log, const std::string& Data) {
@@ -171,7 +303,6 @@ TEST(FileChatParse, CheckLogFileRestartsOnCutOrReplacedLog) {
     AppendFile(F.Log, Block + Block + PartialOld);
     F.ParseAll();
     ASSERT_EQ(F.Parser.Enemies.Current->Blocks, 2);
-    // Shorter than what was read, so a cut in place is seen as one.
     C.Change(F.Log, SayNew + Block);
     EXPECT_EQ(F.Parser.CheckLogFile(), C.Expected);
     EXPECT_EQ(F.Parser.LogPosition(), 0);
@@ -197,7 +328,7 @@ TEST(FileChatParse, CheckLogFileWaitsForAVanishedLog) {
   EXPECT_EQ(F.Parser.CheckLogFile(), TLogChange::None);
   EXPECT_TRUE(F.Parser.AtEnd());
   F.Parser.ParseNextLine();
-  EXPECT_EQ(F.Parser.LogPosition(), static_cast<int32_t>(Block.size()));
+  EXPECT_EQ(F.Parser.LogPosition(), static_cast<int64_t>(Block.size()));
 
   std::filesystem::create_directory(F.Log); // names something, but no file to read
   EXPECT_EQ(F.Parser.CheckLogFile(), TLogChange::None);
@@ -209,7 +340,33 @@ TEST(FileChatParse, CheckLogFileWaitsForAVanishedLog) {
   F.ParseAll();
   EXPECT_EQ(F.Parser.SaidText, "new");
   EXPECT_EQ(F.Parser.Enemies.Current->Blocks, 1);
-  EXPECT_EQ(F.Parser.LogPosition(), static_cast<int32_t>(SayNew.size()));
+  EXPECT_EQ(F.Parser.LogPosition(), static_cast<int64_t>(SayNew.size()));
+}
+
+// The game writes on to its old log until it moves a new one over the name:
+// those last lines are read before the switch, every round; an unfinished
+// last line of the old file is not glued to the new file's first line.
+TEST(FileChatParse, CheckLogFileReadsTheOldLogToItsEndBeforeTheNewOne) {
+  TFileFixture F;
+  WriteFile(F.Log, Block);
+  F.Parser.OpenLog(F.Log);
+  F.Parser.SeekToEnd();
+  for (int Round = 1; Round <= 5; ++Round) {
+    SCOPED_TRACE(Round);
+    std::string Lines;
+    for (int I = 0; I < 100; ++I)
+      Lines += Block;
+    AppendFile(F.Log, Lines + PartialOld);
+    WriteFile(F.Log + ".new", "\"\r\n" + SayNew);
+    std::filesystem::rename(F.Log + ".new", F.Log);
+    F.Events.clear();
+    ASSERT_EQ(F.Parser.CheckLogFile(), TLogChange::Replaced);
+    F.ParseAll();
+    ASSERT_NE(F.Parser.Enemies.Current, nullptr);
+    EXPECT_EQ(F.Parser.Enemies.Current->Blocks, 100 * Round);
+    EXPECT_EQ(std::count(F.Events.begin(), F.Events.end(), "OnSay"), 1);
+    EXPECT_EQ(F.Parser.SaidText, "new");
+  }
 }
 
 // The window's key sending lets the player click while an event is being

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <random>
+#include <sys/stat.h>
+#include <utility>
 
 using namespace kelvo;
 using namespace kelvo::test;
@@ -26,26 +28,41 @@ std::vector<std::string> ReadAll(TLinedStreamWrapper& W) {
 }
 } // namespace
 
+// Ended: how many of the results were lines ended by their CR (the others
+// only say that no complete line was there yet).
 TEST(LinedStreamWrapper, SplitsAtCarriageReturn) {
   struct {
     std::string Data;
     std::vector<std::string> Lines;
     std::string Carry;
+    int Ended;
+    bool OnlyLf;
   } Cases[] = {
-      {"abc\r\ndef\r\n", {"abc", "def", ""}, ""},
-      {"\r\n\r\n", {"", "", ""}, ""},
-      {"xyz", {""}, "xyz"},
+      {"abc\r\ndef\r\n", {"abc", "def", ""}, "", 2, false},
+      {"\r\n\r\n", {"", "", ""}, "", 2, false},
+      {"xyz", {""}, "xyz", 0, false},
       // LF-only ends give no lines and keep the text after the last LF.
-      {"one\ntwo\nthree", {""}, "three"},
+      {"one\ntwo\nthree", {""}, "three", 0, true},
+      {"one\ntwo\r\n", {"two", ""}, "", 1, false},
       // A bare CR ends a line too; NUL and high bytes are data.
-      {std::string("a\0b\xFF\rc\r", 7), {std::string("a\0b\xFF", 4), "c"}, ""},
-      {"", {}, ""},
+      {std::string("a\0b\xFF\rc\r", 7), {std::string("a\0b\xFF", 4), "c"}, "", 2, false},
+      {"", {}, "", 0, false},
   };
   for (const auto& C : Cases) {
     TMemoryStream S(C.Data);
     TLinedStreamWrapper W(&S);
-    EXPECT_EQ(ReadAll(W), C.Lines) << C.Data;
+    std::vector<std::string> Lines;
+    std::string Line;
+    int Ended = 0;
+    while (!W.Eof()) {
+      W.ReadLine(Line);
+      Lines.push_back(Line);
+      Ended += W.LineEnded();
+    }
+    EXPECT_EQ(Lines, C.Lines) << C.Data;
     EXPECT_EQ(W.Carry(), C.Carry) << C.Data;
+    EXPECT_EQ(Ended, C.Ended) << C.Data;
+    EXPECT_EQ(W.SawLf() && !W.SawCr(), C.OnlyLf) << C.Data;
   }
 }
 
@@ -109,9 +126,11 @@ TEST(LinedStreamWrapper, LongLinesCrossBlocks) {
   std::string Line = "junk";
   W.ReadLine(Line);
   EXPECT_EQ(Line, "");
+  EXPECT_FALSE(W.LineEnded());
   EXPECT_EQ(W.Carry().size(), 4096u);
   W.ReadLine(Line);
   EXPECT_EQ(Line, Long);
+  EXPECT_TRUE(W.LineEnded());
   W.ReadLine(Line);
   EXPECT_EQ(Line, "");
   EXPECT_TRUE(W.Eof());
@@ -204,6 +223,145 @@ TEST(LinedFileStream, ReadsAFileThatGrows) {
   AppendFile(Path, "o\r\n");
   F.ReadLine(Line);
   EXPECT_EQ(Line, "two");
-  EXPECT_THROW(TLinedFileStream(Dir / "missing.log"), KelvoError);
-  EXPECT_THROW(TLinedFileStream(Dir.Path().string()), KelvoError);
+}
+
+// Only a regular file with a size is read, and opening never waits: a FIFO
+// without a writer, a device or a /proc file would hang the window or read
+// as an empty log.
+TEST(FileStream, RefusesWhatIsNotARegularFile) {
+  TTempDir Dir;
+  const std::string Fifo = Dir / "fifo";
+  ASSERT_EQ(::mkfifo(Fifo.c_str(), 0600), 0);
+  WriteFile(Dir / "empty.log", "");
+  struct TCase {
+    std::string Name;
+    std::string Why; // "" = opens
+  };
+  std::vector<TCase> Cases = {
+      {Dir / "missing.log", "No such file or directory"},
+      {Dir.Path().string(), "Is a directory"},
+      {Fifo, "not a regular file"},
+      {"/dev/zero", "not a regular file"},
+      {"/dev/null", "not a regular file"},
+      {"/proc/self/status", "not a regular file"},
+      {Dir / "empty.log", ""},
+  };
+  // Its size is 4096 whatever it holds: read by size it would never end.
+  if (std::filesystem::exists("/sys/devices/system/cpu/online"))
+    Cases.push_back({"/sys/devices/system/cpu/online", "not a regular file"});
+  for (const auto& C : Cases) {
+    try {
+      TFileStream F(C.Name);
+      EXPECT_EQ(C.Why, "") << C.Name;
+      EXPECT_EQ(F.Size(), 0);
+    } catch (const KelvoError& E) {
+      EXPECT_EQ(std::string(E.what()), "Cannot open file " + C.Name + ": " + C.Why);
+    }
+  }
+}
+
+namespace {
+// Every result of ReadLine (with whether it ended a line) until Eof.
+std::vector<std::pair<std::string, bool>> Drain(TLinedStreamWrapper& W) {
+  std::vector<std::pair<std::string, bool>> R;
+  std::string Line;
+  while (!W.Eof()) {
+    W.ReadLine(Line);
+    R.emplace_back(Line, W.LineEnded());
+  }
+  return R;
+}
+} // namespace
+
+// The file is read in pieces larger than the reader's blocks, but the reader
+// must see the same 4096-byte blocks as from a plain stream: where a block
+// ends decides what a stray LF drops. The same bytes, growing in steps, go
+// through memory and through files read ahead by various amounts, with
+// lines crossing the block and piece boundaries.
+TEST(FileStream, ReadingAheadHandsOutTheSameLines) {
+  std::mt19937 Rng(5);
+  std::string Data;
+  while (Data.size() < 3 * TFileStream::DefaultReadAhead) {
+    const unsigned R = Rng() % 100;
+    const size_t Len = R < 3 ? 4000 + Rng() % 9000 : Rng() % 120;
+    for (size_t I = 0; I < Len; ++I)
+      Data += static_cast<char>('a' + Rng() % 26);
+    Data += R < 6 ? "\n" : R < 8 ? "\r" : "\r\n"; // a few stray LFs and bare CRs
+  }
+  // Cut where a writer might stop: inside lines and right at block ends.
+  std::vector<size_t> Cuts = {0,
+                              4096,
+                              4097,
+                              100000,
+                              TFileStream::DefaultReadAhead - 1,
+                              TFileStream::DefaultReadAhead + 5000,
+                              Data.size() - 3,
+                              Data.size()};
+  for (const int32_t Ahead : {TFileStream::DefaultReadAhead, 4096, 5000, 12289, 65536}) {
+    SCOPED_TRACE(Ahead);
+    TTempDir Dir;
+    const std::string Path = Dir / "chat.log";
+    WriteFile(Path, "");
+    TMemoryStream Mem;
+    TFileStream File(Path, Ahead);
+    TLinedStreamWrapper FromMem(&Mem), FromFile(&File);
+    size_t Done = 0;
+    for (const size_t Cut : Cuts) {
+      Mem.Append(std::string_view(Data).substr(Done, Cut - Done));
+      AppendFile(Path, Data.substr(Done, Cut - Done));
+      Done = Cut;
+      ASSERT_EQ(Drain(FromFile), Drain(FromMem)) << "after " << Cut << " bytes";
+      ASSERT_EQ(FromFile.Carry(), FromMem.Carry());
+      ASSERT_EQ(File.Position(), Mem.Position());
+    }
+    ASSERT_EQ(File.Size(), static_cast<int64_t>(Data.size()));
+  }
+}
+
+// Moving the position from outside (a rewind, a seek) drops what was read
+// ahead: the file may have been rewritten meanwhile.
+TEST(FileStream, MovingThePositionReadsTheFileAnew) {
+  TTempDir Dir;
+  const std::string Path = Dir / "chat.log";
+  WriteFile(Path, std::string(10000, 'a'));
+  TFileStream F(Path, 8192);
+  char Buf[4096];
+  ASSERT_EQ(F.Read(Buf, 4096), 4096);
+  WriteFile(Path, std::string(10000, 'b'));
+  for (const int64_t To : {int64_t{4096}, int64_t{0}}) {
+    F.SetPosition(To);
+    ASSERT_EQ(F.Read(Buf, 4096), 4096);
+    EXPECT_EQ(std::string(Buf, 4096), std::string(4096, 'b')) << To;
+  }
+}
+
+// The bytes before the read position as they were read: unchanged by
+// appending, changed by rewriting, taken anew by a seek.
+TEST(FileStream, NoticesBytesBeforeThePositionRewritten) {
+  TTempDir Dir;
+  const std::string Path = Dir / "chat.log";
+  const std::string Text(200, 'a');
+  WriteFile(Path, Text);
+  TFileStream F(Path, 4096);
+  EXPECT_FALSE(F.BytesBeforePositionChanged()); // nothing read yet
+  char Buf[150];
+  ASSERT_EQ(F.Read(Buf, 150), 150);
+  EXPECT_FALSE(F.BytesBeforePositionChanged());
+  AppendFile(Path, "more");
+  EXPECT_FALSE(F.BytesBeforePositionChanged());
+  // Only the byte just before the position differs.
+  WriteFile(Path, Text.substr(0, 149) + "b" + Text.substr(150) + "more and longer");
+  EXPECT_TRUE(F.BytesBeforePositionChanged());
+  F.SetPosition(F.Size());
+  EXPECT_FALSE(F.BytesBeforePositionChanged());
+  WriteFile(Path, "x");
+  EXPECT_TRUE(F.BytesBeforePositionChanged());
+  // Reads of fewer bytes than the fingerprint holds shift it along.
+  WriteFile(Path, Text);
+  F.SetPosition(100);
+  ASSERT_EQ(F.Read(Buf, 10), 10);
+  ASSERT_EQ(F.Read(Buf, 1), 1);
+  EXPECT_FALSE(F.BytesBeforePositionChanged());
+  WriteFile(Path, std::string(48, 'a') + "c" + std::string(151, 'a'));
+  EXPECT_TRUE(F.BytesBeforePositionChanged()); // byte 48 of 111: 63 before the position
 }

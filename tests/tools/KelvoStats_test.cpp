@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 using namespace kelvo::test;
@@ -94,6 +95,29 @@ TEST(KelvoStats, ParseErrorStopsWithLineNumber) {
   const TRun Trace = RunStats(Dir.Path(), "--trace bad.log");
   EXPECT_EQ(Trace.Status, 1);
   EXPECT_EQ(Trace.Out, "1\tOnStandUp\n");
+  // A line longer than a read block is one line, not three.
+  WriteFile(Dir / "long.log",
+            "[12:00:00] You stand up.\r\n" + std::string(9000, 'x') + "\r\n[25:00:00] x\r\n");
+  EXPECT_EQ(RunStats(Dir.Path(), "long.log").Err,
+            "kelvo-stats: line 3: Invalid argument to time encode\n");
+}
+
+// "lines" counts the lines ended by a CR, empty ones included; an LF-only
+// log has none, which is said on standard error.
+TEST(KelvoStats, CountsLinesAndSaysWhenNoneEndsWithACarriageReturn) {
+  TTempDir Dir;
+  WriteFile(Dir / "crlf.log",
+            "\r\n" + std::string(5000, 'x') + "\r\n[12:00:00] You sit down.\r\nxyz");
+  const TRun R = RunStats(Dir.Path(), "--json crlf.log");
+  ASSERT_EQ(R.Status, 0) << R.Err;
+  EXPECT_EQ(R.Err, "");
+  EXPECT_NE(R.Out.find("\"lines\": 3,"), std::string::npos);
+  WriteFile(Dir / "lf.log", "[12:00:00] You sit down.\n[12:00:01] You stand up.\n");
+  const TRun Lf = RunStats(Dir.Path(), "--json lf.log");
+  EXPECT_EQ(Lf.Status, 0);
+  EXPECT_EQ(Lf.Err, "kelvo-stats: No line of lf.log ends with a carriage return; the game ends "
+                    "its lines with CR LF\n");
+  EXPECT_NE(Lf.Out.find("\"lines\": 0,"), std::string::npos);
 }
 
 TEST(KelvoStats, EmptyLogGivesDefaults) {
@@ -109,6 +133,7 @@ TEST(KelvoStats, EmptyLogGivesDefaults) {
 
 TEST(KelvoStats, UsageAndFileErrors) {
   TTempDir Dir;
+  ASSERT_EQ(::mkfifo((Dir / "fifo").c_str(), 0600), 0);
   struct {
     const char* Args;
     int Status;
@@ -119,7 +144,12 @@ TEST(KelvoStats, UsageAndFileErrors) {
       {"--json --trace x.log", 2, "usage: kelvo-stats"},
       {"--bogus x.log", 2, "usage: kelvo-stats"},
       {"a.log b.log", 2, "usage: kelvo-stats"},
-      {"missing.log", 1, "kelvo-stats: Cannot open file missing.log"},
+      {"missing.log", 1, "kelvo-stats: Cannot open file missing.log: No such file or directory\n"},
+      // Neither hangs nor passes for an empty log.
+      {"fifo", 1, "kelvo-stats: Cannot open file fifo: not a regular file\n"},
+      {"/dev/zero", 1, "kelvo-stats: Cannot open file /dev/zero: not a regular file\n"},
+      {"/proc/self/status", 1,
+       "kelvo-stats: Cannot open file /proc/self/status: not a regular file\n"},
       {"''", 1, "kelvo-stats: Filename is blank"},
   };
   for (const auto& C : Cases) {

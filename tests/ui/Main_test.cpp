@@ -147,7 +147,8 @@ TEST_F(TWindowTest, AnErrorInATickLeavesTheTimerStopped) {
   W.FilePage->btnTailFile->click();
   AppendFile(Log, "[25:00:00] You sit down.\r\n");
   W.tmrCheckTimer();
-  EXPECT_THAT(Errors, ElementsAre("Invalid argument to time encode"));
+  EXPECT_THAT(Errors,
+              ElementsAre("line 1 read since following began: Invalid argument to time encode"));
   EXPECT_FALSE(W.tmrCheck->isActive());
   EXPECT_TRUE(W.FilePage->btnTailFile->isChecked());
   // Up and down again resumes from the end of the file.
