@@ -367,6 +367,9 @@ void TfrmMain::UpdateExperience() {
 void TfrmMain::AddExperienceBar(int32_t Value) {
   CombatPage->AddExperienceBar(Value);
 }
+void TfrmMain::ResetExperienceGraph() {
+  CombatPage->ResetExperienceGraph();
+}
 void TfrmMain::ShowTradeskillTask() {
   TaskPage->ShowTradeskillTask();
 }

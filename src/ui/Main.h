@@ -96,6 +96,7 @@ public:
   void UpdateMobKillCount() override;
   void UpdateExperience() override;
   void AddExperienceBar(int32_t Value) override;
+  void ResetExperienceGraph() override;
   void ShowTradeskillTask() override;
   void ShowCraftOdds() override;
   void UpdateQualityGraph() override;
@@ -123,8 +124,8 @@ private:
 
   std::string FSettingsFile;
   std::unique_ptr<TMainHandlers> FCore;
-  // Debug log lines held back while a whole file is parsed: the log is not
-  // painted meanwhile, and adding lines one by one costs more than parsing.
+  // Debug log lines held back while a parse runs: the log is not painted
+  // meanwhile, and adding lines one by one costs more than parsing.
   QStringList FPendingLog;
   QButtonGroup* FPageButtons = nullptr;
 };
