@@ -133,8 +133,9 @@ int main(int Argc, char** Argv) {
     return Status - 1;
 
   TKelvoApplication App(Argc, Argv);
+  // The program's name for the desktop. No display name: the platform would
+  // append it to every window's title.
   App.setApplicationName(QStringLiteral("Kelvo"));
-  App.setApplicationDisplayName(QStringLiteral("Kelvo"));
   // Month names in the debug log follow the user's locale.
   std::setlocale(LC_TIME, "");
 
@@ -158,10 +159,10 @@ int main(int Argc, char** Argv) {
   if (!kelvo::Guarded([&] {
         Main = std::make_unique<kelvo::TfrmMain>(
             Clock, Keyboard, Windows,
-            kelvo::SettingsFileName(kelvo::FileNameBytes(App.applicationFilePath())));
+            kelvo::SettingsFileName(kelvo::FileNameBytes(App.applicationFilePath())),
+            Options.PrintLog);
       }))
     return 1;
-  Main->EchoLog = Options.PrintLog;
   const auto MobInfo = std::make_unique<kelvo::TdmdMobInfo>();
   const auto Form1 = std::make_unique<kelvo::TForm1>();
   Main->show();

@@ -35,8 +35,8 @@
 namespace kelvo {
 
 TfrmMain::TfrmMain(TClock& Clock, TKeyboard& Keyboard, TWindowSystem& Windows,
-                   std::string SettingsFile, QWidget* Parent)
-    : QMainWindow(Parent), FSettingsFile(std::move(SettingsFile)) {
+                   std::string SettingsFile, bool AEchoLog, QWidget* Parent)
+    : QMainWindow(Parent), EchoLog(AEchoLog), FSettingsFile(std::move(SettingsFile)) {
   setWindowTitle(QStringLiteral("Kelvo - DAoC Chat Log Parser"));
   resize(557, 529);
   // Seeded before anything may draw a random number (the hunt assist).
@@ -208,10 +208,12 @@ void TfrmMain::Log(const std::string& Text) {
   QString Line = Latin1(Text);
   Line.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   if (EchoLog) {
+    // A script reading the output sees each line as it is logged.
     const QByteArray Out = Line.toUtf8() + '\n';
     std::fwrite(Out.constData(), 1, static_cast<size_t>(Out.size()), stdout);
+    std::fflush(stdout);
   }
-  if (FCore && FCore->ParsingEntireFile) {
+  if (FCore && FCore->RefreshesHeld()) {
     FPendingLog.push_back(std::move(Line));
     return;
   }

@@ -35,13 +35,14 @@ class TfrmMain final : public QMainWindow, public TMainView {
 
 public:
   // SettingsFile: the settings file to read at creation and write at close.
-  // Clock, Keyboard and Windows must outlive the window.
+  // EchoLog: every debug log line, from the first, is also written to
+  // standard output as it is logged (for scripts). Clock, Keyboard and
+  // Windows must outlive the window.
   TfrmMain(TClock& Clock, TKeyboard& Keyboard, TWindowSystem& Windows, std::string SettingsFile,
-           QWidget* Parent = nullptr);
+           bool EchoLog = false, QWidget* Parent = nullptr);
   ~TfrmMain() override;
 
   TMainHandlers& Core() { return *FCore; }
-  // Every debug log line is also written to standard output (for scripts).
   bool EchoLog = false;
   TDAOCFileChatParser& Parser() { return *FCore->Parser; }
 
