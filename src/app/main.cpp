@@ -13,7 +13,6 @@
 #include "zones/MobInfoModule.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QPixmap>
@@ -169,7 +168,7 @@ int main(int Argc, char** Argv) {
 
   if (!Options.ChatLog.empty()) {
     QTimer::singleShot(0, Main.get(), [&] {
-      Main->FilePage->cbxFileName->setEditText(kelvo::FileNameText(Options.ChatLog));
+      Main->FilePage->SetFileName(Options.ChatLog);
       if (Options.Follow) {
         Main->FilePage->btnTailFile->click();
       } else {

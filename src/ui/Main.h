@@ -11,7 +11,6 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
 class QAbstractButton;
 class QButtonGroup;
@@ -118,10 +117,9 @@ private:
   void CreateToolbar();
   void CreatePages();
   void FlushLog();
-  // The file name box's list of recent files, and setting it (with Text as
-  // the box's text afterwards).
-  std::vector<std::string> RecentFiles() const;
-  void SetRecentFiles(const std::vector<std::string>& Recent, const QString& Text);
+  // Following ended by an error of a tick: the button goes up and the debug
+  // log says why, beside the error display.
+  void FollowingStopped(const std::string& Error);
 
   std::string FSettingsFile;
   std::unique_ptr<TMainHandlers> FCore;
