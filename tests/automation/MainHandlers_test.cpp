@@ -176,8 +176,8 @@ TEST_F(TParseModes, ParseAllTwiceGivesTheSameStatistics) {
                  "[12:00:01] The orc attacks you and you block the blow!\r\n"
                  "[12:00:02] You get 12 realm points!\r\n"
                  "[12:00:03] You get 3 bounty points!\r\n"
-                 "[12:00:04] You successfully make a Bronze Sword!  (100)\r\n"
-                 "[12:00:05] You successfully make a Bronze Sword!  (96)\r\n");
+                 "[12:00:04] You successfully make a Bronze Sword!  (96)\r\n"
+                 "[12:00:05] You successfully make a Bronze Sword!  (94)\r\n");
   for (int Run = 0; Run < 2; ++Run) {
     F.H.ParseEntireFile(Log);
     ASSERT_EQ(F.H.Parser->Enemies.Count(), 2);
@@ -185,8 +185,11 @@ TEST_F(TParseModes, ParseAllTwiceGivesTheSameStatistics) {
     EXPECT_EQ(F.H.Parser->Enemies.Items(1)->Blocks, 1);
     EXPECT_EQ(F.H.Parser->RealmPoints, 12);
     EXPECT_EQ(F.H.Parser->BountyPoints, 3);
-    EXPECT_EQ(F.H.Parser->CraftCountSince(100), 1);
-    EXPECT_EQ(F.H.Parser->CraftCountSince(96), 0);
+    // No craft of 99 or better: these count on from the previous parse
+    // unless cleared.
+    EXPECT_EQ(F.H.Parser->CraftCountSince(100), 2);
+    EXPECT_EQ(F.H.Parser->CraftCountSince(99), 2);
+    EXPECT_EQ(F.H.Parser->CraftCountSince(96), 1);
     // The chart of the experience gains starts again with the file.
     EXPECT_THAT(F.View.Take(), Contains("ResetExperienceGraph"));
   }
