@@ -13,7 +13,6 @@
 #include "zones/MobInfoModule.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QPixmap>
@@ -133,8 +132,9 @@ int main(int Argc, char** Argv) {
     return Status - 1;
 
   TKelvoApplication App(Argc, Argv);
+  // The program's name for the desktop. No display name: the platform would
+  // append it to every window's title.
   App.setApplicationName(QStringLiteral("Kelvo"));
-  App.setApplicationDisplayName(QStringLiteral("Kelvo"));
   // Month names in the debug log follow the user's locale.
   std::setlocale(LC_TIME, "");
 
@@ -158,17 +158,17 @@ int main(int Argc, char** Argv) {
   if (!kelvo::Guarded([&] {
         Main = std::make_unique<kelvo::TfrmMain>(
             Clock, Keyboard, Windows,
-            kelvo::SettingsFileName(kelvo::FileNameBytes(App.applicationFilePath())));
+            kelvo::SettingsFileName(kelvo::FileNameBytes(App.applicationFilePath())),
+            Options.PrintLog);
       }))
     return 1;
-  Main->EchoLog = Options.PrintLog;
   const auto MobInfo = std::make_unique<kelvo::TdmdMobInfo>();
   const auto Form1 = std::make_unique<kelvo::TForm1>();
   Main->show();
 
   if (!Options.ChatLog.empty()) {
     QTimer::singleShot(0, Main.get(), [&] {
-      Main->FilePage->cbxFileName->setEditText(kelvo::FileNameText(Options.ChatLog));
+      Main->FilePage->SetFileName(Options.ChatLog);
       if (Options.Follow) {
         Main->FilePage->btnTailFile->click();
       } else {

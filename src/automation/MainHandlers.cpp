@@ -10,13 +10,41 @@
 #include "platform/ThreadPriority.h"
 #include "platform/UsLayout.h"
 
+#include <algorithm>
 #include <charconv>
 #include <ctime>
+#include <exception>
 
 namespace kelvo {
 
 namespace {
 constexpr uint32_t FilePosRefreshMs = 500;
+
+// Holds the page refreshes while a tick parses, and shows them when it ends,
+// also when it ends with an error (which then is the one to report).
+class THeldRefreshes final {
+public:
+  THeldRefreshes(TMainView& View, bool& Held) : FView(View), FHeld(Held) { FHeld = true; }
+  ~THeldRefreshes() noexcept(false) {
+    FHeld = false;
+    if (std::uncaught_exceptions() == FUnwinding) {
+      FView.FlushRefreshes();
+      return;
+    }
+    try {
+      FView.FlushRefreshes();
+    } catch (...) {
+    }
+  }
+  THeldRefreshes(const THeldRefreshes&) = delete;
+  THeldRefreshes& operator=(const THeldRefreshes&) = delete;
+
+private:
+  TMainView& FView;
+  bool& FHeld;
+  const int FUnwinding = std::uncaught_exceptions();
+};
+
 } // namespace
 
 std::string FormatVersionText(std::string_view Version, uint32_t Flags) {
@@ -218,6 +246,12 @@ void TMainHandlers::ParseEntireFile(const std::string& FileName) {
   try {
     Parser->OpenLog(FileName);
     Parser->Reset();
+    // The parser's reset keeps these; a whole-file parse shows the figures
+    // of the file alone, the second time as the first.
+    Parser->RealmPoints = 0;
+    Parser->BountyPoints = 0;
+    std::fill(std::begin(Parser->CraftSince), std::end(Parser->CraftSince), 0);
+    View.ResetExperienceGraph();
     const uint32_t Start = Clock.GetTickCount();
     uint32_t LastShown = 0;
     try {
@@ -275,6 +309,8 @@ void TMainHandlers::StopFollowing() {
 }
 
 int TMainHandlers::CheckTimerTick() {
+  // The pages show the tick's lines once, at its end (also when it fails).
+  const THeldRefreshes Hold(View, ParsingAppendedLines);
   try {
     switch (Parser->CheckLogFile()) {
     case TDAOCFileChatParser::TLogChange::Truncated:

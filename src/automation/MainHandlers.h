@@ -36,6 +36,12 @@ public:
   std::unique_ptr<TStyleControlInfo> StyleProfile;
   // True only while ParseEntireFile runs: page jumps and map updates wait.
   bool ParsingEntireFile = false;
+  // True while a check timer tick parses the lines appended since the last.
+  bool ParsingAppendedLines = false;
+  // The pages and the debug log hold their refreshes while a parse runs and
+  // show the last of each kind at its end (TMainView::FlushRefreshes), so
+  // that reading many lines at once costs no more per line than reading few.
+  bool RefreshesHeld() const { return ParsingEntireFile || ParsingAppendedLines; }
 
   // Hunt assist state that the shell resets; the assist itself builds on it.
   uint8_t AttackState = 0;
@@ -83,8 +89,9 @@ public:
   void Log(const std::string& Text) { View.Log(Text); }
 
   // Parsing modes. ParseEntireFile leaves ParsingEntireFile false even when
-  // it fails. FollowLog: the button went down (REQUIRES a name or an open
-  // file; "Filename is blank" otherwise). CheckTimerTick: one tick without
+  // it fails, and shows the same figures however often it parses a file.
+  // FollowLog: the button went down (REQUIRES a name or an open file;
+  // "Filename is blank" otherwise). CheckTimerTick: one tick without
   // stopping and starting the timer; returns the next interval in ms. An
   // error while the log's lines are read names the line ("line 5000: ...",
   // or "line 12 read since following began: ..." when following).

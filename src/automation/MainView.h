@@ -47,6 +47,8 @@ public:
   virtual void UpdateMobKillCount() = 0;
   virtual void UpdateExperience() = 0;
   virtual void AddExperienceBar(int32_t Value) = 0;
+  // Removes every bar of the experience chart.
+  virtual void ResetExperienceGraph() = 0;
 
   // Tasking page.
   virtual void ShowTradeskillTask() = 0;
@@ -56,7 +58,7 @@ public:
   // File page. PaintNow: the label is painted at once, while the window is
   // not serviced (the parse-all loop).
   virtual void SetFileLabel(TFileLabel Label, const std::string& Text, bool PaintNow) = 0;
-  // Refreshes held back during a parse-all are done now (see TfrmMain).
+  // Refreshes held back while a parse ran are done now (see TfrmMain).
   virtual void FlushRefreshes() = 0;
 };
 

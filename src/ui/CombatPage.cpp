@@ -138,16 +138,19 @@ const TLocationRow LocationRows[] = {
 } // namespace
 
 // Each refresh first takes a copy of the raw values it shows, then puts them
-// on the widgets. While a whole file is parsed only the copy is taken (it
-// runs once per combat line, so it formats nothing) and FlushRefreshes puts
-// the last copy of each kind on the widgets: the page then shows exactly what
-// refreshing every time would have left on it.
+// on the widgets. While a parse runs (a whole file, or a follow tick) only
+// the copy is taken (it runs once per combat line, so it formats nothing) and
+// FlushRefreshes puts the last copy of each kind on the widgets: the page
+// then shows exactly what refreshing every time would have left on it.
 struct TCombatPage::TImpl {
   explicit TImpl(TMainHandlers& ACore) : Core(ACore) {}
 
   TMainHandlers& Core;
   TAttackStatsList& Enemies() { return Core.Parser->Enemies; }
-  bool Deferred() const { return Core.ParsingEntireFile; }
+  const TAttackStats* OutPainted() const {
+    return OutShown ? Core.Parser->Enemies.FindEnemy(ShownOutName) : nullptr;
+  }
+  bool Deferred() const { return Core.RefreshesHeld(); }
 
   // The counts of the enemy of the last UpdateInAttackStats; a record of its
   // own so that the model's own percentages and averages read it.
@@ -158,6 +161,10 @@ struct TCombatPage::TImpl {
   std::string OutName;
   int OutStyles = 0;
   bool OutPending = false;
+  // The enemy whose name lblOutMobName shows: the grid paints its styles,
+  // looked up when painted so that a reset that freed it empties the grid.
+  std::string ShownOutName;
+  bool OutShown = false;
   int32_t OutDelay = 0;
   bool OutDelayPending = false;
   int32_t Kills = 0;
@@ -517,6 +524,8 @@ void TCombatPage::ApplyInDelay() {
 void TCombatPage::ApplyOutStats() {
   FImpl->OutPending = false;
   grdOutAttacks->SetRowCount(FImpl->OutStyles + 1);
+  FImpl->ShownOutName = FImpl->OutName;
+  FImpl->OutShown = true;
   lblOutMobName->setText(Latin1(FImpl->OutName));
   // The style rows are read from the model as they are painted.
   grdOutAttacks->update();
@@ -596,6 +605,10 @@ void TCombatPage::btnResetAttackStatsClick() {
 }
 
 void TCombatPage::btnResetGraphClick() {
+  ResetExperienceGraph();
+}
+
+void TCombatPage::ResetExperienceGraph() {
   FImpl->Bars.clear();
   srsExperience->remove(0, static_cast<int>(srsExperience->count()));
   FImpl->BarMax = 0;
@@ -624,7 +637,8 @@ TCombatPage::TCellPaint TCombatPage::grdOutAttacksCell(int ACol, int ARow,
   const QPalette& Pal = grdOutAttacks->palette();
   Cell.Fill = Pal.color(QPalette::Active, QPalette::Button);
   const QColor Ink = Pal.color(QPalette::Active, QPalette::WindowText);
-  const TAttackStats* E = FImpl->Enemies().Current;
+  // Not the current enemy: it may have changed since the name was shown.
+  const TAttackStats* E = FImpl->Enemies().Current ? FImpl->OutPainted() : nullptr;
   if (!E || ARow > E->Styles.Count())
     return Cell;
   const TOutgoingDamage& S = *E->Styles.Items(ARow - 1);

@@ -56,8 +56,9 @@ public:
   TCombatPage(TMainHandlers& Core, QWidget* Parent = nullptr);
   ~TCombatPage() override;
 
-  // The page refreshes. While a whole file is parsed they are held back and
-  // done by FlushRefreshes, showing what they would have shown when asked.
+  // The page refreshes. While a parse runs (TMainHandlers::RefreshesHeld)
+  // they are held back and done by FlushRefreshes, showing what they would
+  // have shown when asked.
   void UpdateInAttackStats();
   void UpdateInAttackDelay();
   void UpdateOutAttackStats();
@@ -65,6 +66,7 @@ public:
   void UpdateMobKillCount();
   void UpdateExperience();
   void AddExperienceBar(int32_t Value);
+  void ResetExperienceGraph();
   void FlushRefreshes();
 
   bool InStatsLocked() const;
@@ -80,7 +82,9 @@ public:
   void btnResetGraphClick();
 
   // What one cell of grdOutAttacks shows: its fill, then texts whose X, Y is
-  // the top left corner of the text. The painting draws exactly this.
+  // the top left corner of the text. The painting draws exactly this. The
+  // style rows are those of the enemy lblOutMobName names, also while the
+  // current enemy is another one; none once that enemy is gone.
   struct TCellText {
     std::string Text; // Latin-1 bytes
     int X = 0;

@@ -4,6 +4,7 @@
 #include "ui/Widgets.h"
 
 #include <QComboBox>
+#include <QCompleter>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -86,7 +87,17 @@ TFilePage::TFilePage(QWidget* Parent) : QWidget(Parent) {
   cbxFileName = new QComboBox(this);
   cbxFileName->setEditable(true);
   cbxFileName->setInsertPolicy(QComboBox::NoInsert);
-  cbxFileName->setEditText(QString::fromLatin1(DefaultFileName));
+  // The recent names are offered in a list under the box, never written into
+  // it: what the user typed is what gets opened. Case-sensitive, as the file
+  // system is (it also keeps Enter from replacing the text by an entry that
+  // differs in case only).
+  cbxFileName->completer()->setCompletionMode(QCompleter::PopupCompletion);
+  cbxFileName->completer()->setCaseSensitivity(Qt::CaseSensitive);
+  connect(cbxFileName, &QComboBox::activated, this, [this](int Index) {
+    FNameBytes = cbxFileName->itemData(Index).toByteArray().toStdString();
+    FNameShown = cbxFileName->itemText(Index);
+  });
+  SetFileName(DefaultFileName);
   FileRow->addWidget(cbxFileName, 1);
   btnFileBrowse = new QPushButton(QStringLiteral("Browse for file"), this);
   FileRow->addWidget(btnFileBrowse);
@@ -148,6 +159,42 @@ TFilePage::TFilePage(QWidget* Parent) : QWidget(Parent) {
     if (QWidget* W = Sessions->itemAt(I)->widget())
       W->setEnabled(false);
   Top->addStretch(1);
+}
+
+std::string TFilePage::FileName() const {
+  const QString Text = cbxFileName->currentText();
+  if (Text == FNameShown)
+    return FNameBytes;
+  // An entry chosen without the list's signal (typed in full, or set by code).
+  const int Index = cbxFileName->findText(Text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+  if (Index >= 0)
+    return cbxFileName->itemData(Index).toByteArray().toStdString();
+  return FileNameBytes(Text);
+}
+
+void TFilePage::SetFileName(const std::string& Name) {
+  FNameBytes = Name;
+  FNameShown = FileNameText(Name);
+  cbxFileName->setEditText(FNameShown);
+}
+
+std::vector<std::string> TFilePage::RecentFiles() const {
+  std::vector<std::string> Names;
+  for (int I = 0; I < cbxFileName->count(); ++I)
+    Names.push_back(cbxFileName->itemData(I).toByteArray().toStdString());
+  return Names;
+}
+
+void TFilePage::SetRecentFiles(const std::vector<std::string>& Names) {
+  const std::string Bytes = FileName();
+  const QString Text = cbxFileName->currentText();
+  cbxFileName->clear(); // also empties the text, which is why it is given back
+  for (const std::string& Name : Names)
+    cbxFileName->addItem(FileNameText(Name),
+                         QByteArray(Name.data(), static_cast<qsizetype>(Name.size())));
+  cbxFileName->setEditText(Text);
+  FNameBytes = Bytes;
+  FNameShown = Text;
 }
 
 } // namespace kelvo

@@ -1,7 +1,11 @@
 #pragma once
 // The File page: where the chat log is named and the parsing mode chosen.
 // Its buttons' handlers belong to the main window.
+#include <QString>
 #include <QWidget>
+
+#include <string>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -20,6 +24,16 @@ public:
   // The text cbxFileName holds at creation.
   static const char* const DefaultFileName;
 
+  // File names are the system's bytes, which need not be valid text. The
+  // name in cbxFileName: the bytes it was set from (SetFileName, or a recent
+  // entry) while it still shows them, else its text as the system encodes it.
+  std::string FileName() const;
+  void SetFileName(const std::string& Name);
+  // The recent files in cbxFileName's list, most recent first; setting them
+  // keeps the name in the box.
+  std::vector<std::string> RecentFiles() const;
+  void SetRecentFiles(const std::vector<std::string>& Names);
+
   QLabel* imgKelvo = nullptr;
   QComboBox* cbxFileName = nullptr;
   QPushButton* btnFileBrowse = nullptr;
@@ -33,6 +47,11 @@ public:
   QToolButton* SpeedButton4 = nullptr;
   QListWidget* lstSessions = nullptr;
   QToolButton* btnRefreshSessionList = nullptr;
+
+private:
+  // The bytes of the name last set, and the text shown for them.
+  std::string FNameBytes;
+  QString FNameShown;
 };
 
 } // namespace kelvo

@@ -14,7 +14,6 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -31,12 +30,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <exception>
 
 namespace kelvo {
 
 TfrmMain::TfrmMain(TClock& Clock, TKeyboard& Keyboard, TWindowSystem& Windows,
-                   std::string SettingsFile, QWidget* Parent)
-    : QMainWindow(Parent), FSettingsFile(std::move(SettingsFile)) {
+                   std::string SettingsFile, bool AEchoLog, QWidget* Parent)
+    : QMainWindow(Parent), EchoLog(AEchoLog), FSettingsFile(std::move(SettingsFile)) {
   setWindowTitle(QStringLiteral("Kelvo - DAoC Chat Log Parser"));
   resize(557, 529);
   // Seeded before anything may draw a random number (the hunt assist).
@@ -208,10 +208,12 @@ void TfrmMain::Log(const std::string& Text) {
   QString Line = Latin1(Text);
   Line.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   if (EchoLog) {
+    // A script reading the output sees each line as it is logged.
     const QByteArray Out = Line.toUtf8() + '\n';
     std::fwrite(Out.constData(), 1, static_cast<size_t>(Out.size()), stdout);
+    std::fflush(stdout);
   }
-  if (FCore && FCore->ParsingEntireFile) {
+  if (FCore && FCore->RefreshesHeld()) {
     FPendingLog.push_back(std::move(Line));
     return;
   }
@@ -252,27 +254,12 @@ void TfrmMain::ShowVersion() {
 
 // ---- Settings ----
 
-std::vector<std::string> TfrmMain::RecentFiles() const {
-  const QComboBox* Cbx = FilePage->cbxFileName;
-  std::vector<std::string> Recent;
-  for (int I = 0; I < Cbx->count(); ++I)
-    Recent.push_back(FileNameBytes(Cbx->itemText(I)));
-  return Recent;
-}
-
-void TfrmMain::SetRecentFiles(const std::vector<std::string>& Recent, const QString& Text) {
-  QComboBox* Cbx = FilePage->cbxFileName;
-  Cbx->clear(); // also empties the text, which is why it is given back
-  for (const std::string& Name : Recent)
-    Cbx->addItem(FileNameText(Name));
-  Cbx->setEditText(Text);
-}
-
 void TfrmMain::LoadSettings() {
   const TIniFile Ini(FSettingsFile);
   const std::vector<std::string> Recent = ReadRecentFiles(Ini);
-  SetRecentFiles(Recent, Recent.empty() ? FilePage->cbxFileName->currentText()
-                                        : FileNameText(Recent.front()));
+  FilePage->SetRecentFiles(Recent);
+  if (!Recent.empty())
+    FilePage->SetFileName(Recent.front());
   FCore->LoadSettings(Ini);
 }
 
@@ -281,15 +268,15 @@ void TfrmMain::SaveSettings() {
   // seen (or left, by a kill) half saved.
   TIniFile Ini(FSettingsFile);
   Ini.BeginUpdate();
-  WriteRecentFiles(Ini, RecentFiles());
+  WriteRecentFiles(Ini, FilePage->RecentFiles());
   FCore->SaveSettings(Ini);
   Ini.UpdateFile();
 }
 
 void TfrmMain::AddToRecentFiles(const std::string& Name) {
-  std::vector<std::string> Recent = RecentFiles();
+  std::vector<std::string> Recent = FilePage->RecentFiles();
   kelvo::AddToRecentFiles(Recent, Name);
-  SetRecentFiles(Recent, FilePage->cbxFileName->currentText());
+  FilePage->SetRecentFiles(Recent);
 }
 
 // ---- Parsing modes ----
@@ -303,12 +290,19 @@ void TfrmMain::btnFileBrowseClick() {
   Dialog.setAcceptMode(QFileDialog::AcceptOpen);
   Dialog.setOption(QFileDialog::ReadOnly, false);
   if (Dialog.exec() == QDialog::Accepted && !Dialog.selectedFiles().isEmpty())
-    FilePage->cbxFileName->setEditText(Dialog.selectedFiles().front());
+    FilePage->SetFileName(FileNameBytes(Dialog.selectedFiles().front()));
 }
 
 void TfrmMain::btnParseAllClick() {
-  FilePage->btnTailFile->setChecked(false); // state only: a running timer keeps running
-  const std::string Name = FileNameBytes(FilePage->cbxFileName->currentText());
+  // Parsing the whole file ends following: the button never shows a state
+  // that is not so. The file itself is reopened by the parse.
+  if (FilePage->btnTailFile->isChecked() || tmrCheck->isActive()) {
+    tmrCheck->stop();
+    FilePage->btnTailFile->setChecked(false);
+    SetFileLabel(TFileLabel::PollFileName, "", false);
+    SetFileLabel(TFileLabel::FileSize, "", false);
+  }
+  const std::string Name = FilePage->FileName();
   AddToRecentFiles(Name);
   SetFileLabel(TFileLabel::FullFileName, Name, true);
   FCore->ParseEntireFile(Name);
@@ -320,26 +314,36 @@ void TfrmMain::btnTailFileClick() {
     Guarded([this] { StopFollowing(); });
     return;
   }
-  const std::string Name = FileNameBytes(FilePage->cbxFileName->currentText());
-  const bool NothingToFollow = Name.empty() && Parser().LogFileName.empty();
+  const std::string Name = FilePage->FileName();
   const bool Started = Guarded([&] {
     AddToRecentFiles(Name);
     FCore->FollowLog(Name);
     tmrCheck->start();
   });
-  // With nothing to follow the button goes back up; after any other failure
-  // it stays down with the timer off, and up-down again retries.
-  if (!Started && NothingToFollow)
+  // Not following: the button says so, and the next click tries again.
+  if (!Started)
     FilePage->btnTailFile->setChecked(false);
 }
 
 void TfrmMain::tmrCheckTimer() {
-  Guarded([this] {
-    tmrCheck->stop();
+  tmrCheck->stop();
+  // After an error the timer stays off, but the file stays open: putting the
+  // button down again follows on from its end with the statistics kept.
+  try {
     const int Interval = FCore->CheckTimerTick();
     tmrCheck->setInterval(Interval);
     tmrCheck->start();
-  });
+  } catch (const std::exception& E) {
+    FollowingStopped(E.what());
+  } catch (...) {
+    FollowingStopped("Unknown error");
+  }
+}
+
+void TfrmMain::FollowingStopped(const std::string& Error) {
+  FilePage->btnTailFile->setChecked(false);
+  Guarded([&] { Log("Following stopped: " + Error); });
+  ShowError(Error);
 }
 
 // ---- TMainView ----
@@ -370,6 +374,9 @@ void TfrmMain::UpdateExperience() {
 }
 void TfrmMain::AddExperienceBar(int32_t Value) {
   CombatPage->AddExperienceBar(Value);
+}
+void TfrmMain::ResetExperienceGraph() {
+  CombatPage->ResetExperienceGraph();
 }
 void TfrmMain::ShowTradeskillTask() {
   TaskPage->ShowTradeskillTask();

@@ -11,7 +11,6 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
 class QAbstractButton;
 class QButtonGroup;
@@ -35,13 +34,14 @@ class TfrmMain final : public QMainWindow, public TMainView {
 
 public:
   // SettingsFile: the settings file to read at creation and write at close.
-  // Clock, Keyboard and Windows must outlive the window.
+  // EchoLog: every debug log line, from the first, is also written to
+  // standard output as it is logged (for scripts). Clock, Keyboard and
+  // Windows must outlive the window.
   TfrmMain(TClock& Clock, TKeyboard& Keyboard, TWindowSystem& Windows, std::string SettingsFile,
-           QWidget* Parent = nullptr);
+           bool EchoLog = false, QWidget* Parent = nullptr);
   ~TfrmMain() override;
 
   TMainHandlers& Core() { return *FCore; }
-  // Every debug log line is also written to standard output (for scripts).
   bool EchoLog = false;
   TDAOCFileChatParser& Parser() { return *FCore->Parser; }
 
@@ -96,6 +96,7 @@ public:
   void UpdateMobKillCount() override;
   void UpdateExperience() override;
   void AddExperienceBar(int32_t Value) override;
+  void ResetExperienceGraph() override;
   void ShowTradeskillTask() override;
   void ShowCraftOdds() override;
   void UpdateQualityGraph() override;
@@ -116,15 +117,14 @@ private:
   void CreateToolbar();
   void CreatePages();
   void FlushLog();
-  // The file name box's list of recent files, and setting it (with Text as
-  // the box's text afterwards).
-  std::vector<std::string> RecentFiles() const;
-  void SetRecentFiles(const std::vector<std::string>& Recent, const QString& Text);
+  // Following ended by an error of a tick: the button goes up and the debug
+  // log says why, beside the error display.
+  void FollowingStopped(const std::string& Error);
 
   std::string FSettingsFile;
   std::unique_ptr<TMainHandlers> FCore;
-  // Debug log lines held back while a whole file is parsed: the log is not
-  // painted meanwhile, and adding lines one by one costs more than parsing.
+  // Debug log lines held back while a parse runs: the log is not painted
+  // meanwhile, and adding lines one by one costs more than parsing.
   QStringList FPendingLog;
   QButtonGroup* FPageButtons = nullptr;
 };

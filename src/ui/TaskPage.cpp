@@ -103,8 +103,8 @@ struct TTaskPage::TImpl {
   // describe the bars on screen even while the parser's counts run ahead.
   TQualityCounts Shown;
 
-  // Refreshes held back while a whole file is parsed: the latest figures of
-  // each kind, shown at the next FlushRefreshes.
+  // Refreshes held back while a parse runs: the latest figures of each
+  // kind, shown at the next FlushRefreshes.
   struct TTask {
     std::string Item, NPC;
   };
@@ -287,7 +287,7 @@ TTaskPage::~TTaskPage() {
 void TTaskPage::ShowTradeskillTask() {
   const TDAOCChatParser& P = *FImpl->Core.Parser;
   TImpl::TTask T{P.TaskItem, P.TaskNPC};
-  if (FImpl->Core.ParsingEntireFile) {
+  if (FImpl->Core.RefreshesHeld()) {
     FImpl->PendingTask = std::move(T);
     return;
   }
@@ -298,7 +298,7 @@ void TTaskPage::ShowTradeskillTask() {
 void TTaskPage::ShowCraftOdds() {
   const TDAOCChatParser& P = *FImpl->Core.Parser;
   const TImpl::TOdds O{P.CraftCountSince(100), P.CraftCountSince(99)};
-  if (FImpl->Core.ParsingEntireFile) {
+  if (FImpl->Core.RefreshesHeld()) {
     FImpl->PendingOdds = O;
     return;
   }
@@ -308,7 +308,7 @@ void TTaskPage::ShowCraftOdds() {
 
 void TTaskPage::UpdateQualityGraph() {
   const TQualityCounts C = ReadQualityCounts(*FImpl->Core.Parser);
-  if (FImpl->Core.ParsingEntireFile) {
+  if (FImpl->Core.RefreshesHeld()) {
     FImpl->PendingGraph = C;
     return;
   }

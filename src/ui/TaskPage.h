@@ -22,8 +22,9 @@ public:
   TTaskPage(TMainHandlers& Core, QWidget* Parent = nullptr);
   ~TTaskPage() override;
 
-  // The task labels, the two odds labels, and the chart. While a whole file
-  // is parsed they are held back and done by FlushRefreshes.
+  // The task labels, the two odds labels, and the chart. While a parse runs
+  // (TMainHandlers::RefreshesHeld) they are held back and done by
+  // FlushRefreshes.
   void ShowTradeskillTask();
   void ShowCraftOdds();
   void UpdateQualityGraph();

@@ -190,12 +190,26 @@ TEST_F(TParseModes, ParseAllShowsThePositionAtMostTwiceASecond) {
 TEST_F(TParseModes, ParseAllTwiceGivesTheSameStatistics) {
   const std::string Log = Dir / "chat.log";
   WriteFile(Log, "[12:00:00] The goblin attacks you and you block the blow!\r\n"
-                 "[12:00:01] The orc attacks you and you block the blow!\r\n");
-  F.H.ParseEntireFile(Log);
-  F.H.ParseEntireFile(Log);
-  ASSERT_EQ(F.H.Parser->Enemies.Count(), 2);
-  EXPECT_EQ(F.H.Parser->Enemies.Items(0)->Blocks, 1);
-  EXPECT_EQ(F.H.Parser->Enemies.Items(1)->Blocks, 1);
+                 "[12:00:01] The orc attacks you and you block the blow!\r\n"
+                 "[12:00:02] You get 12 realm points!\r\n"
+                 "[12:00:03] You get 3 bounty points!\r\n"
+                 "[12:00:04] You successfully make a Bronze Sword!  (96)\r\n"
+                 "[12:00:05] You successfully make a Bronze Sword!  (94)\r\n");
+  for (int Run = 0; Run < 2; ++Run) {
+    F.H.ParseEntireFile(Log);
+    ASSERT_EQ(F.H.Parser->Enemies.Count(), 2);
+    EXPECT_EQ(F.H.Parser->Enemies.Items(0)->Blocks, 1);
+    EXPECT_EQ(F.H.Parser->Enemies.Items(1)->Blocks, 1);
+    EXPECT_EQ(F.H.Parser->RealmPoints, 12);
+    EXPECT_EQ(F.H.Parser->BountyPoints, 3);
+    // No craft of 99 or better: these count on from the previous parse
+    // unless cleared.
+    EXPECT_EQ(F.H.Parser->CraftCountSince(100), 2);
+    EXPECT_EQ(F.H.Parser->CraftCountSince(99), 2);
+    EXPECT_EQ(F.H.Parser->CraftCountSince(96), 1);
+    // The chart of the experience gains starts again with the file.
+    EXPECT_THAT(F.View.Take(), Contains("ResetExperienceGraph"));
+  }
 }
 
 TEST_F(TParseModes, AFailedParseEndsTheWholeFileMode) {
@@ -230,7 +244,27 @@ TEST_F(TParseModes, FollowTicksReadNewLinesAndAskForFastTicksInCombat) {
   EXPECT_EQ(F.H.CheckTimerTick(), 100);
   F.H.AttackState = 5;
   EXPECT_EQ(F.H.CheckTimerTick(), 1000);
-  EXPECT_EQ(F.View.Calls.back(), "SetFileLabel 3 " + std::to_string(ReadFile(Log).size()));
+  // The pages show what the tick read once it is over.
+  const auto Calls = F.View.Take();
+  ASSERT_GE(Calls.size(), 2u);
+  EXPECT_EQ(Calls[Calls.size() - 2], "SetFileLabel 3 " + std::to_string(ReadFile(Log).size()));
+  EXPECT_EQ(Calls.back(), "FlushRefreshes");
+}
+
+TEST_F(TParseModes, AFollowTickHoldsThePageRefreshesUntilItEndsAlsoWhenItFails) {
+  const std::string Log = Dir / "chat.log";
+  WriteFile(Log, "");
+  F.H.FollowLog(Log);
+  AppendFile(Log, "[12:00:01] The orc attacks you and you block the blow!\r\n"
+                  "[99:00:00] You sit down.\r\n");
+  F.View.Take();
+  EXPECT_THROW(F.H.CheckTimerTick(), KelvoError);
+  EXPECT_FALSE(F.H.ParsingAppendedLines);
+  EXPECT_FALSE(F.H.RefreshesHeld());
+  const auto Calls = F.View.Take();
+  ASSERT_FALSE(Calls.empty());
+  EXPECT_EQ(Calls.front(), "UpdateInAttackDelay");
+  EXPECT_EQ(Calls.back(), "FlushRefreshes");
 }
 
 // Following counts only the lines read since it began, and says so.
@@ -272,7 +306,7 @@ TEST_F(TParseModes, ALogWithoutCarriageReturnsIsReportedOnce) {
   std::filesystem::rename(Log + ".new", Log);
   F.H.CheckTimerTick();
   EXPECT_THAT(F.View.Take(), ElementsAre("Log Chat log replaced, reading from its start", Warning,
-                                         "SetFileLabel 3 25"));
+                                         "SetFileLabel 3 25", "FlushRefreshes"));
 }
 
 // The game rewrote its log, which grew past the read position before the
@@ -302,7 +336,7 @@ TEST_F(TParseModes, FollowShowsTheSizeOfALogPast2GiB) {
   F.H.FollowLog(Log);
   AppendFile(Log, "[12:00:00] You sit down.\r\n");
   F.H.CheckTimerTick();
-  EXPECT_EQ(F.View.Calls.back(), "SetFileLabel 3 3,000,000,026");
+  EXPECT_THAT(F.View.Calls, Contains("SetFileLabel 3 3,000,000,026"));
 }
 
 TEST(MainHandlersSettings, LoadAndSave) {

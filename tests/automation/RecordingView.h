@@ -35,6 +35,7 @@ public:
   void AddExperienceBar(int32_t V) override {
     Calls.push_back("AddExperienceBar " + std::to_string(V));
   }
+  void ResetExperienceGraph() override { Calls.push_back("ResetExperienceGraph"); }
   void ShowTradeskillTask() override { Calls.push_back("ShowTradeskillTask"); }
   void ShowCraftOdds() override { Calls.push_back("ShowCraftOdds"); }
   void UpdateQualityGraph() override { Calls.push_back("UpdateQualityGraph"); }

@@ -321,6 +321,45 @@ TEST_F(TCombatTest, LocksHoldBackAutomaticRefreshesButNotAChoice) {
   EXPECT_TRUE(Errors.empty());
 }
 
+// The style rows are those of the enemy named above them, whichever enemy is
+// current, and none once that enemy is gone.
+TEST_F(TCombatTest, TheGridShowsTheStylesOfTheEnemyItNames) {
+  Create();
+  TCombatPage& P = Page();
+  const auto StyleNames = [&] {
+    std::vector<std::string> Names;
+    const TStyleGrid& G = *P.grdOutAttacks;
+    for (int Row = 1; Row < G.RowCount(); ++Row)
+      for (const auto& T : P.grdOutAttacksCell(0, Row, G.CellRect(0, Row)).Texts)
+        Names.push_back(T.Text);
+    return Names;
+  };
+  Feed({"[12:00:00] You attack the goblin with your sword and hit for 40 damage!",
+        "[12:00:01] You perform your Backstab perfectly!",
+        "[12:00:01] You attack the goblin with your sword and hit for 30 damage!"});
+  const std::vector<std::string> GoblinStyles = StyleNames();
+  ASSERT_EQ(Text(P.lblOutMobName), "goblin");
+  ASSERT_THAT(GoblinStyles, ElementsAre("- None -", "Backstab"));
+
+  // Another enemy attacks: it is current, but only the left side shows it.
+  Feed({"[12:00:02] The orc attacks you and misses!"});
+  ASSERT_EQ(Enemies().Current->Name, "orc");
+  EXPECT_EQ(Text(P.lblOutMobName), "goblin");
+  EXPECT_EQ(StyleNames(), GoblinStyles);
+
+  // Locked, the right side keeps the goblin while the orc is fought.
+  P.btnLockOutMob->click();
+  Feed({"[12:00:03] You attack the orc with your sword and hit for 20 damage!"});
+  EXPECT_EQ(Text(P.lblOutMobName), "goblin");
+  EXPECT_EQ(StyleNames(), GoblinStyles);
+
+  // A new file resets the enemies: the goblin is gone, and so are its rows.
+  ParseAll({"[12:00:04] You attack the orc with your sword and hit for 20 damage!"});
+  EXPECT_EQ(Text(P.lblOutMobName), "goblin");
+  EXPECT_THAT(StyleNames(), IsEmpty());
+  EXPECT_TRUE(Errors.empty());
+}
+
 TEST_F(TCombatTest, ClickingAnEnemyNameChoosesFromTheEnemiesInTheOrderSeen) {
   TfrmMain& W = Create();
   W.show(); // for the labels' real sizes: a click counts only inside them

@@ -1,11 +1,15 @@
 #include "UiFixture.h"
 
+#include "ui/CombatPage.h"
 #include "ui/FilePage.h"
 #include "ui/MapPage.h"
+#include "ui/Widgets.h"
 
 #include <QComboBox>
+#include <QCompleter>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -14,6 +18,10 @@
 #include <QToolButton>
 
 #include <gmock/gmock.h>
+
+#include <map>
+#include <string>
+#include <vector>
 
 namespace kelvo::test {
 namespace {
@@ -102,13 +110,23 @@ TEST_F(TWindowTest, ParseAllOfAMissingFileShowsTheErrorAndEndsTheParse) {
   EXPECT_FALSE(W.Core().ParsingEntireFile);
 }
 
-TEST_F(TWindowTest, FollowWithoutAFileNameSaysSoAndStaysIdle) {
-  TfrmMain& W = Create();
-  W.FilePage->cbxFileName->setEditText(QString());
-  W.FilePage->btnTailFile->click();
-  EXPECT_THAT(Errors, ElementsAre("Filename is blank"));
-  EXPECT_FALSE(W.tmrCheck->isActive());
-  EXPECT_FALSE(W.FilePage->btnTailFile->isChecked());
+TEST_F(TWindowTest, FollowThatCannotStartSaysSoAndLeavesTheButtonUp) {
+  const struct {
+    std::string Name;
+    std::string Error;
+  } Cases[] = {{"", "Filename is blank"}, {Dir / "nothing.log", "nothing.log"}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Main.reset();
+    Errors.clear();
+    TfrmMain& W = Create();
+    W.FilePage->cbxFileName->setEditText(QString::fromStdString(C.Name));
+    W.FilePage->btnTailFile->click();
+    ASSERT_EQ(Errors.size(), 1u);
+    EXPECT_THAT(Errors[0], HasSubstr(C.Error));
+    EXPECT_FALSE(W.tmrCheck->isActive());
+    EXPECT_FALSE(W.FilePage->btnTailFile->isChecked());
+  }
 }
 
 TEST_F(TWindowTest, FollowReadsOnlyNewLinesAndSurvivesTruncation) {
@@ -140,25 +158,91 @@ TEST_F(TWindowTest, FollowReadsOnlyNewLinesAndSurvivesTruncation) {
   EXPECT_EQ(Text(W.FilePage->lblPollFileName), "");
 }
 
-TEST_F(TWindowTest, AnErrorInATickLeavesTheTimerStopped) {
+TEST_F(TWindowTest, AnErrorInATickStopsFollowingAndSaysSo) {
   TfrmMain& W = Create();
   const std::string Log = WriteLog("chat.log", {});
   W.FilePage->cbxFileName->setEditText(QString::fromStdString(Log));
   W.FilePage->btnTailFile->click();
-  AppendFile(Log, "[25:00:00] You sit down.\r\n");
+  AppendFile(Log, "[10:00:00] The goblin attacks you and misses!\r\n"
+                  "[25:00:00] You sit down.\r\n");
   W.tmrCheckTimer();
   EXPECT_THAT(Errors,
-              ElementsAre("line 1 read since following began: Invalid argument to time encode"));
+              ElementsAre("line 2 read since following began: Invalid argument to time encode"));
+  EXPECT_EQ(LogLines().back(), "Following stopped: " + Errors[0]);
   EXPECT_FALSE(W.tmrCheck->isActive());
-  EXPECT_TRUE(W.FilePage->btnTailFile->isChecked());
-  // Up and down again resumes from the end of the file.
-  W.FilePage->btnTailFile->click();
+  EXPECT_FALSE(W.FilePage->btnTailFile->isChecked());
+  // What the tick read before the error is shown.
+  EXPECT_EQ(Text(W.CombatPage->lblInMobName), "goblin");
+
+  // Down again follows on from the end of the file, the statistics kept.
   W.FilePage->btnTailFile->click();
   EXPECT_TRUE(W.tmrCheck->isActive());
-  AppendFile(Log, "[10:00:02] (Region) You have entered Lyonesse.\r\n");
+  AppendFile(Log, "[10:00:02] The goblin attacks you and misses!\r\n");
   W.tmrCheckTimer();
-  EXPECT_EQ(LogLines().back(), "(Region) You have entered Lyonesse");
+  EXPECT_EQ(Text(W.CombatPage->lblInMisses), "2 (100%)");
   EXPECT_EQ(Errors.size(), 1u);
+}
+
+TEST_F(TWindowTest, ParseAllEndsFollowing) {
+  TfrmMain& W = Create();
+  const std::string Log = WriteLog("chat.log", {"[10:00:00] You sit down."});
+  W.FilePage->cbxFileName->setEditText(QString::fromStdString(Log));
+  W.FilePage->btnTailFile->click();
+  ASSERT_TRUE(W.tmrCheck->isActive());
+  W.FilePage->btnParseAll->click();
+  EXPECT_FALSE(W.tmrCheck->isActive());
+  EXPECT_FALSE(W.FilePage->btnTailFile->isChecked());
+  EXPECT_EQ(Text(W.FilePage->lblPollFileName), "");
+  EXPECT_EQ(Text(W.FilePage->lblFullFileName), Log);
+  EXPECT_TRUE(Errors.empty());
+}
+
+TEST_F(TWindowTest, ParsingTheSampleLogAgainShowsTheSameFigures) {
+  TfrmMain& W = Create();
+  W.FilePage->cbxFileName->setEditText(QStringLiteral(KELVO_SOURCE_DIR "/data/chat.log"));
+  W.FilePage->btnParseAll->click();
+  const auto First = PageFigures(W);
+  W.FilePage->btnParseAll->click();
+  W.FilePage->btnParseAll->click();
+  ASSERT_TRUE(Errors.empty()) << Errors.front();
+  EXPECT_EQ(PageFigures(W), First);
+  EXPECT_EQ(Text(W.CombatPage->lblRealmPoints), "12 (3 bounty)");
+}
+
+// One tick that reads many lines shows what reading them a tick each shows.
+TEST_F(TWindowTest, AFollowTickOverManyLinesShowsWhatATickPerLineShows) {
+  std::vector<std::string> Lines;
+  {
+    const std::string Sample = ReadFile(KELVO_SOURCE_DIR "/data/chat.log");
+    for (size_t Start = 0, End; Start < Sample.size(); Start = End + 1) {
+      End = Sample.find('\n', Start);
+      if (End == std::string::npos)
+        End = Sample.size() - 1;
+      Lines.push_back(Sample.substr(Start, End + 1 - Start));
+    }
+  }
+  ASSERT_GT(Lines.size(), 100u);
+  std::map<std::string, std::string> Figures[2];
+  std::vector<std::string> Logged[2];
+  for (const bool OneTick : {true, false}) {
+    Main.reset();
+    TfrmMain& W = Create();
+    const std::string Log = WriteLog("chat.log", {});
+    W.FilePage->cbxFileName->setEditText(QString::fromStdString(Log));
+    W.FilePage->btnTailFile->click();
+    for (const std::string& L : Lines) {
+      AppendFile(Log, L);
+      if (!OneTick)
+        W.tmrCheckTimer();
+    }
+    W.tmrCheckTimer();
+    Figures[OneTick] = PageFigures(W);
+    Logged[OneTick] = LogLines();
+  }
+  ASSERT_TRUE(Errors.empty()) << Errors.front();
+  EXPECT_EQ(Figures[true], Figures[false]);
+  EXPECT_EQ(Logged[true], Logged[false]);
+  EXPECT_EQ(Figures[true].at("0 lblRealmPoints"), "12 (3 bounty)");
 }
 
 TEST_F(TWindowTest, RecentFilesAndSettingsRoundTrip) {
@@ -186,6 +270,69 @@ TEST_F(TWindowTest, RecentFilesAndSettingsRoundTrip) {
   TfrmMain& Again = Create();
   EXPECT_EQ(Again.FilePage->cbxFileName->currentText().toStdString(), "/c.log");
   EXPECT_EQ(Again.Core().StyleTimingFudge, 1200);
+}
+
+// What the user typed is what gets opened: the recent names are only offered.
+TEST_F(TWindowTest, TheTypedFileNameIsOpenedNotACompletionOfIt) {
+  const std::string Typed = WriteLog("chat.log", {"[10:00:00] (Region) You have entered Typed."});
+  const std::string Bak = WriteLog("chat.log.bak", {"[10:00:00] (Region) You have entered Bak."});
+  const std::string Upper = WriteLog("CHAT.LOG", {"[10:00:00] (Region) You have entered Upper."});
+  const struct {
+    std::string Name;
+    bool Enter;
+    const char* Zone;
+    int Offered; // recent names offered for it
+  } Cases[] = {
+      {Typed, false, "Typed", 2}, // a beginning of a recent name, and a recent name
+      {Typed, true, "Typed", 2},
+      {Upper, true, "Upper", 0}, // differs from recent names in letter case only
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name + (C.Enter ? " Enter" : ""));
+    Main.reset();
+    TfrmMain& W = Create("[FileName]\nMRUCount=2\nMRU0=" + Bak + "\nMRU1=" + Typed + "\n");
+    QComboBox* Cbx = W.FilePage->cbxFileName;
+    // Typed as a user types: into the box that has the focus.
+    W.show();
+    W.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&W));
+    Cbx->lineEdit()->setFocus();
+    ASSERT_TRUE(Cbx->lineEdit()->hasFocus());
+    Cbx->clearEditText();
+    QTest::keyClicks(Cbx->lineEdit(), QString::fromStdString(C.Name));
+    EXPECT_EQ(Cbx->completer()->completionCount(), C.Offered);
+    if (C.Enter)
+      QTest::keyClick(Cbx->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(Cbx->currentText().toStdString(), C.Name);
+    W.FilePage->btnParseAll->click();
+    EXPECT_EQ(Text(W.FilePage->lblFullFileName), C.Name);
+    EXPECT_THAT(LogLines(), Contains(std::string("(Region) You have entered ") + C.Zone));
+    EXPECT_EQ(W.FilePage->RecentFiles().front(), C.Name);
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
+  }
+}
+
+// Names need not be valid text: they stay the system's bytes from the
+// settings file, the list and the command line to the file opened and back.
+TEST_F(TWindowTest, FileNamesThatAreNotUtf8KeepTheirBytes) {
+  const std::string Latin = WriteLog("caf\xe9.log", {"[10:00:00] (Region) You have entered A."});
+  const std::string Other = WriteLog("caf\xe8.log", {"[10:00:00] (Region) You have entered B."});
+  TfrmMain& W =
+      Create("[FileName]\nMRUCount=2\nMRU0=" + Dir / "gone.log" + "\nMRU1=" + Latin + "\n");
+  QComboBox* Cbx = W.FilePage->cbxFileName;
+  Cbx->setCurrentIndex(1); // chosen from the list
+  W.FilePage->btnParseAll->click();
+  EXPECT_THAT(LogLines(), Contains("(Region) You have entered A"));
+  EXPECT_EQ(Text(W.FilePage->lblFullFileName), FileNameText(Latin).toLatin1().toStdString());
+  // As the command line sets it; both names show the same text.
+  W.FilePage->SetFileName(Other);
+  ASSERT_EQ(Cbx->currentText(), Cbx->itemText(0));
+  W.FilePage->btnTailFile->click();
+  EXPECT_EQ(W.Parser().LogFileName, Other);
+  ASSERT_TRUE(Errors.empty()) << Errors.front();
+  W.close();
+  EXPECT_THAT(ReadFile(SettingsFile()), HasSubstr("MRUCount=3\nMRU0=" + Other + "\nMRU1=" + Latin +
+                                                  "\nMRU2=" + Dir / "gone.log" + "\n"));
 }
 
 TEST_F(TWindowTest, AFailedSettingsWriteIsShownAndTheWindowStillCloses) {

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -27,6 +28,11 @@ namespace kelvo::test {
 inline std::string Text(const QLabel* L) {
   return L->text().toLatin1().toStdString();
 }
+
+// Every figure the pages show, keyed by page and control: the labels' texts,
+// the style grid's cells, the experience bars, and the quality chart's bars,
+// title and marks. Two windows that show the same have equal figures.
+std::map<std::string, std::string> PageFigures(TfrmMain& W);
 
 class TWindowTest : public ::testing::Test {
 protected:
