@@ -17,6 +17,7 @@
 #include "common/Text.h"
 #include "zones/ZoneMaps.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -63,7 +64,7 @@ std::vector<std::pair<std::string, std::string>> NamesIn(std::string_view Data) 
   std::vector<std::pair<std::string, std::string>> Names;
   std::string Section;
   size_t Start = 0;
-  while (Start < Data.size() && Names.size() < 48) {
+  while (Start < Data.size() && Names.size() < 24) {
     size_t End = Data.find('\n', Start);
     if (End == std::string_view::npos)
       End = Data.size();
@@ -108,8 +109,9 @@ bool CheckedWrite(TIniFile& Ini, const std::pair<std::string, std::string>& Name
                   const std::vector<std::pair<std::string, std::string>>& Others) {
   const std::string Before = Get(IniPath);
   std::vector<std::string> Kept;
+  const TIniFile Old(IniPath);
   for (const auto& O : Others)
-    Kept.push_back(TIniFile(IniPath).ReadString(O.first, O.second, "\x01missing"));
+    Kept.push_back(Old.ReadString(O.first, O.second, "\x01missing"));
   try {
     Ini.WriteString(Name.first, Name.second, Value);
   } catch (const KelvoError&) {
@@ -145,10 +147,16 @@ void Maps(const std::vector<std::pair<std::string, std::string>>& Names) {
   TZoneMapList List;
   List.MapsFileName = IniPath;
   List.OnWarning = [](const std::string& Text) { Sink = Sink + Text.size(); };
+  // Each section once (a zone of a thousand maps is a lot of work), and the
+  // zones that an alias names.
+  std::vector<std::string> Zones;
   for (const auto& N : Names) {
-    List.LoadForZone(N.first);
-    if (SameText(N.first, "ZoneAliases"))
-      List.LoadForZone(N.second);
+    const std::string& Zone = SameText(N.first, "ZoneAliases") ? N.second : N.first;
+    if (Zones.size() < 8 && std::find(Zones.begin(), Zones.end(), Zone) == Zones.end())
+      Zones.push_back(Zone);
+  }
+  for (const std::string& Zone : Zones) {
+    List.LoadForZone(Zone);
     if (List.Count() > TZoneMapList::MaxMapCount)
       Finding("more maps than the cap");
     for (int I = 0; I < List.Count(); ++I) {

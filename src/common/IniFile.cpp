@@ -293,13 +293,10 @@ bool Identify(const std::string& FileName, TIniFile::TIdentity& Id) {
   return true;
 }
 
+// By its byte order mark, which Windows editors write for UTF-16. (A guess
+// from zero bytes would be fooled by a file our own write had added lines to.)
 bool LooksLikeUtf16(std::string_view Data) {
-  if (Data.size() < 2)
-    return false;
-  const auto B0 = static_cast<unsigned char>(Data[0]), B1 = static_cast<unsigned char>(Data[1]);
-  // A byte order mark, or ASCII text with every other byte zero (no text an
-  // INI reader could use begins with a zero byte in either place).
-  return (B0 == 0xFF && B1 == 0xFE) || (B0 == 0xFE && B1 == 0xFF) || (B0 == 0) != (B1 == 0);
+  return Data.starts_with("\xFF\xFE") || Data.starts_with("\xFE\xFF");
 }
 
 // Reads FileName into Text; Missing leaves Text empty.

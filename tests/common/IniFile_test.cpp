@@ -599,8 +599,8 @@ TEST_F(IniFileTest, AUtf8ByteOrderMarkIsSkippedAndKept) {
 
 TEST_F(IniFileTest, AUtf16FileIsNeitherReadNorWritten) {
   const std::string Utf16Le("\xFF\xFE[\0S\0]\0\r\0\n\0k\0=\0001\0\r\0\n\0", 22);
-  const std::string NoMark("[\0S\0]\0\r\0\n\0", 10);
-  for (const std::string& Data : {Utf16Le, NoMark}) {
+  const std::string Utf16Be("\xFE\xFF\0[\0S\0]\0\r\0\n\0k\0=\0001\0\r\0\n", 22);
+  for (const std::string& Data : {Utf16Le, Utf16Be}) {
     Put(Path("Items.ini"), Data);
     TIniFile Ini(Path("Items.ini"));
     try {
@@ -641,6 +641,22 @@ TEST_F(IniFileTest, LookupsInALargeFileFindTheFirstMatch) {
   EXPECT_EQ(Ini.ReadString("Big", "key5000", ""), "new");
   EXPECT_EQ(Ini.ReadString("Other", "Key1", ""), "p");
   EXPECT_EQ(Ini.ReadString("Big", "Key4999", ""), "4999");
+}
+
+} // namespace
+} // namespace kelvo
+
+namespace kelvo {
+namespace {
+
+// Found by fuzzing: a file beginning with zero bytes was written and then
+// taken for UTF-16 (which was guessed from zero bytes) and refused.
+TEST_F(IniFileTest, AFileWeWroteStaysReadable) {
+  for (const std::string Data : {std::string("\0", 1), std::string("\0a\0", 3)}) {
+    TIniFile Ini = Open(Data);
+    Ini.WriteString("Fuzz", "Key", "v");
+    EXPECT_EQ(TIniFile(Path("kelvo.ini")).ReadString("Fuzz", "Key", ""), "v");
+  }
 }
 
 } // namespace
