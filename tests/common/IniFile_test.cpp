@@ -652,7 +652,7 @@ namespace {
 // Found by fuzzing: a file beginning with zero bytes was written and then
 // taken for UTF-16 (which was guessed from zero bytes) and refused.
 TEST_F(IniFileTest, AFileWeWroteStaysReadable) {
-  for (const std::string Data : {std::string("\0", 1), std::string("\0a\0", 3)}) {
+  for (const std::string& Data : {std::string("\0", 1), std::string("\0a\0", 3)}) {
     TIniFile Ini = Open(Data);
     Ini.WriteString("Fuzz", "Key", "v");
     EXPECT_EQ(TIniFile(Path("kelvo.ini")).ReadString("Fuzz", "Key", ""), "v");
