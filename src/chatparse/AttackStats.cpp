@@ -52,8 +52,8 @@ double TOutgoingDamage::DamagePerSecond() const {
 
 TOutgoingDamage* TOutgoingDmgList::SelectStyle(std::string_view Name) {
   TOutgoingDamage* Style;
-  const auto Found = FByName.find(Name);
-  if (Found == FByName.end()) {
+  const int I = IndexOfStyle(Name);
+  if (I < 0) {
     auto New = std::make_unique<TOutgoingDamage>();
     New->Owner = this;
     New->Name = std::string(Name);
@@ -64,9 +64,8 @@ TOutgoingDamage* TOutgoingDmgList::SelectStyle(std::string_view Name) {
         FItems.begin(), FItems.end(), Name,
         [](std::string_view N, const auto& Item) { return CompareText(N, Item->Name) < 0; });
     FItems.insert(At, std::move(New));
-    FByName.emplace(Style->Name, Style);
   } else {
-    Style = Found->second;
+    Style = FItems[static_cast<size_t>(I)].get();
   }
   Previous = Current;
   Current = Style;
@@ -83,17 +82,12 @@ void TOutgoingDmgList::EndStyle() {
 }
 
 int TOutgoingDmgList::IndexOfStyle(std::string_view Name) const {
-  const auto Found = FByName.find(Name);
-  if (Found == FByName.end())
-    return -1;
-  // The record sits among the names that sort equal to it.
-  const auto From = std::lower_bound(
-      FItems.begin(), FItems.end(), Name,
-      [](const auto& Item, std::string_view N) { return CompareText(Item->Name, N) < 0; });
-  for (auto It = From; It != FItems.end(); ++It)
-    if (It->get() == Found->second)
-      return static_cast<int>(It - FItems.begin());
-  return -1; // not reached: every indexed record is in the list
+  for (size_t I = 0; I < FItems.size(); ++I) {
+    const std::string& N = FItems[I]->Name;
+    if (N.size() == Name.size() && SameBytes(N.data(), Name.data(), Name.size()))
+      return static_cast<int>(I);
+  }
+  return -1;
 }
 
 void TOutgoingDmgList::SortByName() {
@@ -136,7 +130,6 @@ void TOutgoingDmgList::Clear() {
   Current = nullptr;
   Previous = nullptr;
   FPlain = nullptr;
-  FByName.clear();
   FItems.clear();
 }
 

@@ -4,7 +4,6 @@
 #include "common/DateTime.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -47,8 +46,7 @@ public:
 };
 
 // The styles used on one enemy, kept sorted by name (case folded). Owns its
-// records; Current and Previous point into it. An index by exact name keeps
-// a style line from comparing its name with every style the enemy has seen.
+// records; Current and Previous point into it.
 class TOutgoingDmgList final {
 public:
   TOutgoingDamage* Previous = nullptr;
@@ -71,16 +69,7 @@ public:
   void Clear();
 
 private:
-  // Hashes a name the same whether it comes as a string or a view, so a
-  // lookup needs no copy of the name.
-  struct TNameHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view S) const { return std::hash<std::string_view>{}(S); }
-  };
-
   std::vector<std::unique_ptr<TOutgoingDamage>> FItems;
-  // Exact name -> record; names are unique by exact comparison.
-  std::unordered_map<std::string, TOutgoingDamage*, TNameHash, std::equal_to<>> FByName;
   TOutgoingDamage* FPlain = nullptr; // the entry named "", once it exists
 };
 

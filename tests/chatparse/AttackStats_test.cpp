@@ -3,10 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <iterator>
-#include <random>
-#include <string>
-
 using namespace kelvo;
 
 TEST(AttackStats, EnemyLookupIgnoresCaseIncludingLatin1) {
@@ -136,58 +132,6 @@ TEST(OutgoingDamage, StylesSortedByFoldedNameKeepingPointers) {
   EXPECT_EQ(S.Current->Name, "Anger");
   EXPECT_EQ(S.Items(S.IndexOfStyle("Backstab")), B);
   EXPECT_EQ(S.IndexOfStyle("BACKSTAB"), -1);
-}
-
-// The name index against the plain search it replaces: the first record
-// whose name is exactly equal, over a long run of selections, attacks, sorts
-// and clears, with names that differ only in case or in a byte past a NUL.
-TEST(OutgoingDamage, NameIndexAgreesWithAPlainSearch) {
-  const std::string Pool[] = {"",
-                              "Backstab",
-                              "backstab",
-                              "BACKSTAB",
-                              "Garrote",
-                              "Side Slash",
-                              "side slash",
-                              "Side Slas",
-                              "Evade I",
-                              "Evade II",
-                              "\xC9"
-                              "clat",
-                              "\xE9"
-                              "clat",
-                              std::string("A\0b", 3),
-                              std::string("A\0c", 3)};
-  const auto PlainIndex = [](const TOutgoingDmgList& S, const std::string& Name) {
-    for (int I = 0; I < S.Count(); ++I)
-      if (S.Items(I)->Name == Name)
-        return I;
-    return -1;
-  };
-  TOutgoingDmgList S;
-  std::mt19937 Rng(7);
-  for (int Step = 0; Step < 3000; ++Step) {
-    const std::string& Name = Pool[Rng() % std::size(Pool)];
-    switch (Rng() % 10) {
-    case 0:
-      S.RecordDamage(static_cast<int32_t>(Rng() % 50), 3);
-      break;
-    case 1:
-      S.SortByName();
-      break;
-    case 2:
-      if (Rng() % 20 == 0)
-        S.Clear();
-      break;
-    default:
-      EXPECT_EQ(S.SelectStyle(Name)->Name, Name);
-      break;
-    }
-    for (const std::string& N : Pool)
-      ASSERT_EQ(S.IndexOfStyle(N), PlainIndex(S, N)) << "step " << Step;
-    for (int I = 1; I < S.Count(); ++I)
-      ASSERT_LE(CompareText(S.Items(I - 1)->Name, S.Items(I)->Name), 0) << "step " << Step;
-  }
 }
 
 TEST(OutgoingDamage, DamagePerSecondFollowsTheOwnerChain) {
