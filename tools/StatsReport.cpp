@@ -223,7 +223,13 @@ std::string Fmt(const char* Format, const std::string& A, const std::string& B) 
 } // namespace
 
 std::string StatsJson(const TDAOCChatParser& P, const TParseRun& Run) {
+  // About what an enemy, a style and an item take, so that a report of
+  // many megabytes is not copied again each time the text outgrows itself.
+  size_t Estimate = 4096 + 130 * static_cast<size_t>(P.Drops.Count());
+  for (int I = 0; I < P.Enemies.Count(); ++I)
+    Estimate += 800 + 220 * static_cast<size_t>(P.Enemies.Items(I)->Styles.Count());
   std::string Out;
+  Out.reserve(Estimate);
   TJsonOut J(Out);
   J.Open('{');
   J.Member("lines", Run.Lines);
