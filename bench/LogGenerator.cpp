@@ -1,20 +1,16 @@
 #include "LogGenerator.h"
 
+#include "LogText.h"
+
 #include <algorithm>
-#include <cstdio>
 #include <iterator>
 
 namespace kelvo::bench {
 
 namespace {
 
-constexpr int64_t SecsPerDay = 86400;
 // Saturday, 1 January 2005, 19:12:00: the first session opens here.
 constexpr int64_t FirstSession = 12784 * SecsPerDay + 19 * 3600 + 12 * 60;
-
-constexpr const char* DayNames[] = {"Thu", "Fri", "Sat", "Sun", "Mon", "Tue", "Wed"};
-constexpr const char* MonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 // Creature names: adjective and kind, then a made-up word when the pairs run out.
 constexpr const char* Adjectives[] = {
@@ -57,35 +53,6 @@ constexpr const char* Phrases[] = {"anyone up for a group?",
 constexpr const char* CraftItems[] = {"Bronze Sword", "Iron Dagger", "Leather Jerkin", "Steel Helm",
                                       "Oak Shield"};
 constexpr const char* Customers[] = {"Lady Ann", "Sir Bors", "Master Elric", "Gwen"};
-
-struct TCivil {
-  int Year, Month, Day;
-};
-
-// Days since 1970-01-01 to the civil date (proleptic Gregorian).
-TCivil CivilFromDays(int64_t Z) {
-  Z += 719468;
-  const int64_t Era = (Z >= 0 ? Z : Z - 146096) / 146097;
-  const int64_t Doe = Z - Era * 146097;
-  const int64_t Yoe = (Doe - Doe / 1460 + Doe / 36524 - Doe / 146096) / 365;
-  const int64_t Doy = Doe - (365 * Yoe + Yoe / 4 - Yoe / 100);
-  const int64_t Mp = (5 * Doy + 2) / 153;
-  const int D = static_cast<int>(Doy - (153 * Mp + 2) / 5 + 1);
-  const int M = static_cast<int>(Mp < 10 ? Mp + 3 : Mp - 9);
-  return {static_cast<int>(Yoe + Era * 400 + (M <= 2)), M, D};
-}
-
-void Append2(std::string& Out, int64_t V) {
-  Out.push_back(static_cast<char>('0' + V / 10 % 10));
-  Out.push_back(static_cast<char>('0' + V % 10));
-}
-
-std::string Article(std::string_view Item) {
-  return std::string(std::string_view("aeiouAEIOU").find(Item.front()) == std::string_view::npos
-                         ? "a "
-                         : "an ") +
-         std::string(Item);
-}
 
 } // namespace
 
@@ -136,27 +103,8 @@ std::string TLogGenerator::Object(const TEnemy& E) {
   return E.Named ? E.Name : "the " + E.Name;
 }
 
-std::string TLogGenerator::Thousands(int Value) {
-  const std::string Digits = std::to_string(Value);
-  std::string S;
-  for (size_t I = 0; I < Digits.size(); ++I) {
-    if (I > 0 && (Digits.size() - I) % 3 == 0)
-      S += ',';
-    S += Digits[I];
-  }
-  return S;
-}
-
 void TLogGenerator::Stamp() {
-  const int64_t S = FClock % SecsPerDay;
-  std::string& Out = *FOut;
-  Out.push_back('[');
-  Append2(Out, S / 3600);
-  Out.push_back(':');
-  Append2(Out, S / 60 % 60);
-  Out.push_back(':');
-  Append2(Out, S % 60);
-  Out += "] ";
+  AppendStamp(*FOut, FClock);
 }
 
 void TLogGenerator::Line(std::string_view Text) {
@@ -173,15 +121,7 @@ void TLogGenerator::Line(std::initializer_list<std::string_view> Parts) {
 }
 
 void TLogGenerator::Header(std::string_view Word) {
-  const int64_t Days = FClock / SecsPerDay;
-  const int64_t S = FClock % SecsPerDay;
-  const TCivil C = CivilFromDays(Days);
-  char Buf[96];
-  std::snprintf(Buf, sizeof Buf, "*** Chat Log %.*s: %s %s %02d %02d:%02d:%02d %04d\r\n",
-                static_cast<int>(Word.size()), Word.data(), DayNames[Days % 7],
-                MonthNames[C.Month - 1], C.Day, static_cast<int>(S / 3600),
-                static_cast<int>(S / 60 % 60), static_cast<int>(S % 60), C.Year);
-  *FOut += Buf;
+  AppendHeader(*FOut, Word, FClock);
 }
 
 void TLogGenerator::Generate(std::string& Out, size_t Bytes) {

@@ -52,7 +52,6 @@ private:
   TEnemy EnemyFor(int Index) const;
   static std::string Subject(const TEnemy& E); // "The goblin" / "Korath"
   static std::string Object(const TEnemy& E);  // "the goblin" / "Korath"
-  static std::string Thousands(int Value);     // 1,234
 
   void Step();
   void StartSession();

@@ -1,10 +1,13 @@
 // Throughput of the line reader and of the parser over a generated log, next
 // to a memchr line count over the same bytes as the floor to compare with.
 //
-// Args: log size in MiB, and for the parser the number of distinct enemies.
+// Args: log size in MiB, and for the parser the number of distinct enemies
+// and whether the log is the realistic one (RealisticLog.h) rather than the
+// benchmark log.
 // Items.ini and maps/maps.ini are touched relative to the working directory,
 // so main runs everything inside a fresh temporary directory.
 #include "LogGenerator.h"
+#include "RealisticLog.h"
 
 #include "chatparse/ChatParse.h"
 #include "common/KelvoError.h"
@@ -24,6 +27,7 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <tuple>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -40,12 +44,14 @@ struct TLog {
 };
 
 // Each log is generated once per process: generating is slower than parsing.
-const TLog& CachedLog(int64_t MiB, int Enemies) {
-  static std::map<std::pair<int64_t, int>, std::unique_ptr<TLog>> Cache;
-  auto& Slot = Cache[{MiB, Enemies}];
+const TLog& CachedLog(int64_t MiB, int Enemies, bool Realistic = false) {
+  static std::map<std::tuple<int64_t, int, bool>, std::unique_ptr<TLog>> Cache;
+  auto& Slot = Cache[{MiB, Enemies, Realistic}];
   if (!Slot) {
     Slot = std::make_unique<TLog>();
-    Slot->Text = bench::GenerateLog(static_cast<size_t>(MiB) << 20, Enemies);
+    const size_t Bytes = static_cast<size_t>(MiB) << 20;
+    Slot->Text = Realistic ? bench::GenerateRealisticLog(Bytes, Enemies)
+                           : bench::GenerateLog(Bytes, Enemies);
     for (char C : Slot->Text)
       Slot->Lines += C == '\r';
   }
@@ -125,8 +131,12 @@ private:
   TDAOCChatParser FParser;
 };
 
+const TLog& LogOf(const benchmark::State& State) {
+  return CachedLog(State.range(0), static_cast<int>(State.range(1)), State.range(2) != 0);
+}
+
 void BM_ReaderAndParse(benchmark::State& State) {
-  const TLog& Log = CachedLog(State.range(0), static_cast<int>(State.range(1)));
+  const TLog& Log = LogOf(State);
   TParsePass Pass(Log);
   try {
     // An untimed pass first: the first sale of each item writes Items.ini
@@ -150,7 +160,7 @@ void BM_ReaderAndParse(benchmark::State& State) {
 // speed.
 void BM_ParseToMemchrRatio(benchmark::State& State) {
   using Clock = std::chrono::steady_clock;
-  const TLog& Log = CachedLog(State.range(0), static_cast<int>(State.range(1)));
+  const TLog& Log = LogOf(State);
   TParsePass Pass(Log);
   std::vector<double> Ratios;
   try {
@@ -183,19 +193,31 @@ void SizeSweep(benchmark::internal::Benchmark* B) {
 BENCHMARK(BM_MemchrLineCount)->Apply(SizeSweep);
 BENCHMARK(BM_LineReader)->Apply(SizeSweep);
 BENCHMARK(BM_ReaderAndParse)
-    ->ArgNames({"MiB", "enemies"})
-    ->ArgsProduct({{1, 8, 64}, {FewEnemies, 10000}})
+    ->ArgNames({"MiB", "enemies", "realistic"})
+    ->ArgsProduct({{1, 8, 64}, {FewEnemies, 10000}, {0}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseToMemchrRatio)
-    ->ArgNames({"MiB", "enemies"})
-    ->ArgsProduct({{64}, {FewEnemies, 10000}})
+    ->ArgNames({"MiB", "enemies", "realistic"})
+    ->ArgsProduct({{64}, {FewEnemies, 10000}, {0}})
     ->Unit(benchmark::kMillisecond);
 // Fixed size, growing number of names: the time should not follow the names.
 // 160 MiB holds about 100,000 fights, so the last step really names them all.
 BENCHMARK(BM_ReaderAndParse)
     ->Name("BM_ParseEnemySweep")
-    ->ArgNames({"MiB", "enemies"})
-    ->ArgsProduct({{160}, {100, 1000, 10000, 100000}})
+    ->ArgNames({"MiB", "enemies", "realistic"})
+    ->ArgsProduct({{160}, {100, 1000, 10000, 100000}, {0}})
+    ->Unit(benchmark::kMillisecond);
+// The log shaped like a player's: many items and sales, styles, chat and
+// lines that match nothing, with a thousand enemies.
+BENCHMARK(BM_ReaderAndParse)
+    ->Name("BM_RealisticReaderAndParse")
+    ->ArgNames({"MiB", "enemies", "realistic"})
+    ->ArgsProduct({{8, 64}, {1000}, {1}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseToMemchrRatio)
+    ->Name("BM_RealisticParseToMemchrRatio")
+    ->ArgNames({"MiB", "enemies", "realistic"})
+    ->ArgsProduct({{64}, {1000}, {1}})
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -3,65 +3,215 @@
 #include "common/NumberFormat.h"
 #include "common/Text.h"
 
+#include <charconv>
 #include <cstdio>
-#include <nlohmann/json.hpp>
+#include <string_view>
+#include <vector>
 
 namespace kelvo {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+// Writes JSON text straight into a string, laid out as nlohmann::json's
+// dump(2) lays it out (two blanks per level, one member or element per
+// line, "[]" and "{}" when empty), which the report's readers and its golden
+// test know. Building the document as a tree first cost more than the parse
+// of a long log: a log names thousands of enemies, styles and items.
+class TJsonOut {
+public:
+  explicit TJsonOut(std::string& Out) : FOut(Out) {}
 
-Json Text(std::string_view S) {
-  return Latin1ToUtf8(S);
+  void Open(char Bracket) {
+    Item();
+    FOut += Bracket;
+    FEmpty.push_back(true);
+  }
+  void Close(char Bracket) {
+    const bool Empty = FEmpty.back();
+    FEmpty.pop_back();
+    if (!Empty)
+      NewLine();
+    FOut += Bracket;
+  }
+  void Key(std::string_view Name) {
+    Item();
+    Quoted(Name);
+    FOut += ": ";
+    FAfterKey = true;
+  }
+  void Int(int64_t V) {
+    Item();
+    char Buf[24];
+    FOut.append(Buf, static_cast<size_t>(std::to_chars(Buf, Buf + sizeof Buf, V).ptr - Buf));
+  }
+  void Bool(bool V) {
+    Item();
+    FOut += V ? "true" : "false";
+  }
+  void Null() {
+    Item();
+    FOut += "null";
+  }
+  // Text in the game's Latin-1, written as UTF-8.
+  void Text(std::string_view S) {
+    Item();
+    FOut += '"';
+    for (const char C : S) {
+      const auto B = static_cast<unsigned char>(C);
+      if (B >= 0x80) {
+        FOut += static_cast<char>(0xC0 | B >> 6);
+        FOut += static_cast<char>(0x80 | (B & 0x3F));
+      } else {
+        Escaped(B);
+      }
+    }
+    FOut += '"';
+  }
+  // Text that is plain ASCII already (member names, the date).
+  void Ascii(std::string_view S) {
+    Item();
+    Quoted(S);
+  }
+
+  void Member(std::string_view Name, int64_t V) {
+    Key(Name);
+    Int(V);
+  }
+  void MemberText(std::string_view Name, std::string_view V) {
+    Key(Name);
+    Text(V);
+  }
+
+private:
+  // Before a member or element: the comma and line break, but nothing for
+  // the value that follows a member's name.
+  void Item() {
+    if (FAfterKey) {
+      FAfterKey = false;
+      return;
+    }
+    if (FEmpty.empty())
+      return;
+    if (!FEmpty.back())
+      FOut += ',';
+    FEmpty.back() = false;
+    NewLine();
+  }
+  void Quoted(std::string_view S) {
+    FOut += '"';
+    for (const char C : S)
+      Escaped(static_cast<unsigned char>(C));
+    FOut += '"';
+  }
+  void NewLine() {
+    FOut += '\n';
+    FOut.append(2 * FEmpty.size(), ' ');
+  }
+  // The escapes nlohmann::json writes: the short ones, \u00XX (lower-case
+  // hex) for other control characters, and every other byte as it is.
+  void Escaped(unsigned char B) {
+    switch (B) {
+    case '"':
+      FOut += "\\\"";
+      return;
+    case '\\':
+      FOut += "\\\\";
+      return;
+    case '\b':
+      FOut += "\\b";
+      return;
+    case '\f':
+      FOut += "\\f";
+      return;
+    case '\n':
+      FOut += "\\n";
+      return;
+    case '\r':
+      FOut += "\\r";
+      return;
+    case '\t':
+      FOut += "\\t";
+      return;
+    default:
+      break;
+    }
+    if (B < 0x20) {
+      static constexpr char Hex[] = "0123456789abcdef";
+      FOut += "\\u00";
+      FOut += Hex[B >> 4];
+      FOut += Hex[B & 0xF];
+    } else {
+      FOut += static_cast<char>(B);
+    }
+  }
+
+  std::string& FOut;
+  std::vector<bool> FEmpty; // per open container: nothing written in it yet
+  bool FAfterKey = false;
+};
+
+void NameOrNull(TJsonOut& J, std::string_view Name, const TOutgoingDamage* S) {
+  J.Key(Name);
+  if (S)
+    J.Text(S->Name);
+  else
+    J.Null();
 }
 
-Json NameOrNull(const TOutgoingDamage* S) {
-  return S ? Text(S->Name) : Json(nullptr);
+void BodyHits(TJsonOut& J, std::string_view Name, const TBodyHits& H) {
+  J.Key(Name);
+  J.Open('[');
+  J.Int(H.Count);
+  J.Int(H.Damage);
+  J.Close(']');
 }
 
-Json BodyHits(const TBodyHits& H) {
-  return Json::array({H.Count, H.Damage});
-}
-
-Json EnemyJson(const TAttackStats& E) {
-  Json Styles = Json::array();
+void EnemyJson(TJsonOut& J, const TAttackStats& E) {
+  J.Open('{');
+  J.MemberText("name", E.Name);
+  J.Member("evades", E.Evades);
+  J.Member("blocks", E.Blocks);
+  J.Member("parries", E.Parries);
+  J.Member("misses", E.Misses);
+  J.Key("hits");
+  J.Open('{');
+  BodyHits(J, "head", E.HitsHead);
+  BodyHits(J, "arm", E.HitsArm);
+  BodyHits(J, "torso", E.HitsTorso);
+  BodyHits(J, "hand", E.HitsHand);
+  BodyHits(J, "leg", E.HitsLeg);
+  BodyHits(J, "foot", E.HitsFoot);
+  J.Close('}');
+  J.Member("in_interval_avg", E.InIntervalAvg);
+  J.Member("in_interval_count", E.InIntervalCount);
+  J.Member("kills", E.Kills);
+  J.Member("last_experience", E.LastExperience);
+  NameOrNull(J, "current_style", E.Styles.Current);
+  NameOrNull(J, "previous_style", E.Styles.Previous);
+  J.Key("styles");
+  J.Open('[');
   for (int I = 0; I < E.Styles.Count(); ++I) {
     const TOutgoingDamage& S = *E.Styles.Items(I);
-    Styles.push_back({{"name", Text(S.Name)},
-                      {"attempts", S.Attempts},
-                      {"hits", S.Hits},
-                      {"min_damage", S.MinDamage},
-                      {"max_damage", S.MaxDamage},
-                      {"total_damage", S.TotalDamage},
-                      {"last_kind", S.LastKind}});
+    J.Open('{');
+    J.MemberText("name", S.Name);
+    J.Member("attempts", S.Attempts);
+    J.Member("hits", S.Hits);
+    J.Member("min_damage", S.MinDamage);
+    J.Member("max_damage", S.MaxDamage);
+    J.Member("total_damage", S.TotalDamage);
+    J.Member("last_kind", S.LastKind);
+    J.Close('}');
   }
-  return {{"name", Text(E.Name)},
-          {"evades", E.Evades},
-          {"blocks", E.Blocks},
-          {"parries", E.Parries},
-          {"misses", E.Misses},
-          {"hits",
-           {{"head", BodyHits(E.HitsHead)},
-            {"arm", BodyHits(E.HitsArm)},
-            {"torso", BodyHits(E.HitsTorso)},
-            {"hand", BodyHits(E.HitsHand)},
-            {"leg", BodyHits(E.HitsLeg)},
-            {"foot", BodyHits(E.HitsFoot)}}},
-          {"in_interval_avg", E.InIntervalAvg},
-          {"in_interval_count", E.InIntervalCount},
-          {"kills", E.Kills},
-          {"last_experience", E.LastExperience},
-          {"current_style", NameOrNull(E.Styles.Current)},
-          {"previous_style", NameOrNull(E.Styles.Previous)},
-          {"styles", std::move(Styles)}};
+  J.Close(']');
+  J.Close('}');
 }
 
-Json CraftArray(const int32_t (&Counts)[7]) {
-  Json A = Json::array();
+void CraftArray(TJsonOut& J, std::string_view Name, const int32_t (&Counts)[7]) {
+  J.Key(Name);
+  J.Open('[');
   for (const int32_t C : Counts)
-    A.push_back(C);
-  return A;
+    J.Int(C);
+  J.Close(']');
 }
 
 std::string Fmt(const char* Format, const std::string& A, const std::string& B) {
@@ -73,47 +223,74 @@ std::string Fmt(const char* Format, const std::string& A, const std::string& B) 
 } // namespace
 
 std::string StatsJson(const TDAOCChatParser& P, const TParseRun& Run) {
-  Json Doc;
-  Doc["lines"] = Run.Lines;
-  Doc["bytes"] = Run.Bytes;
-  Doc["log_open"] = P.LogOpen;
-  Doc["log_date_time"] = FormatIsoDateTime(P.LogDateTime());
-  Doc["zone"] = Text(P.Zone);
-  Doc["zone_known"] = P.ZoneKnown;
-  Doc["loc_east"] = P.LocEast;
-  Doc["loc_south"] = P.LocSouth;
-  Doc["target"] = Text(P.Target);
-  Doc["task_npc"] = Text(P.TaskNPC);
-  Doc["task_item"] = Text(P.TaskItem);
-  Doc["said_text"] = Text(P.SaidText);
-  Doc["experience"] = P.Experience;
-  Doc["realm_points"] = P.RealmPoints;
-  Doc["bounty_points"] = P.BountyPoints;
-  Doc["craft_counts"] = CraftArray(P.CraftQualityCounts);
-  Doc["craft_total"] = P.CraftTotal;
-  Doc["craft_since"] = CraftArray(P.CraftSince);
-  Doc["out_interval_avg"] = P.Enemies.OutIntervalAvg;
-  Doc["out_interval_count"] = P.Enemies.OutIntervalCount;
-  Doc["current_enemy"] = P.Enemies.Current ? Text(P.Enemies.Current->Name) : Json(nullptr);
-  Json Enemies = Json::array();
+  // About what an enemy, a style and an item take, so that a report of
+  // many megabytes is not copied again each time the text outgrows itself.
+  size_t Estimate = 4096 + 130 * static_cast<size_t>(P.Drops.Count());
   for (int I = 0; I < P.Enemies.Count(); ++I)
-    Enemies.push_back(EnemyJson(*P.Enemies.Items(I)));
-  Doc["enemies"] = std::move(Enemies);
-  Json Drops = Json::array();
+    Estimate += 800 + 220 * static_cast<size_t>(P.Enemies.Items(I)->Styles.Count());
+  std::string Out;
+  Out.reserve(Estimate);
+  TJsonOut J(Out);
+  J.Open('{');
+  J.Member("lines", Run.Lines);
+  J.Member("bytes", Run.Bytes);
+  J.Key("log_open");
+  J.Bool(P.LogOpen);
+  J.Key("log_date_time");
+  J.Ascii(FormatIsoDateTime(P.LogDateTime()));
+  J.MemberText("zone", P.Zone);
+  J.Key("zone_known");
+  J.Bool(P.ZoneKnown);
+  J.Member("loc_east", P.LocEast);
+  J.Member("loc_south", P.LocSouth);
+  J.MemberText("target", P.Target);
+  J.MemberText("task_npc", P.TaskNPC);
+  J.MemberText("task_item", P.TaskItem);
+  J.MemberText("said_text", P.SaidText);
+  J.Member("experience", P.Experience);
+  J.Member("realm_points", P.RealmPoints);
+  J.Member("bounty_points", P.BountyPoints);
+  CraftArray(J, "craft_counts", P.CraftQualityCounts);
+  J.Member("craft_total", P.CraftTotal);
+  CraftArray(J, "craft_since", P.CraftSince);
+  J.Member("out_interval_avg", P.Enemies.OutIntervalAvg);
+  J.Member("out_interval_count", P.Enemies.OutIntervalCount);
+  J.Key("current_enemy");
+  if (P.Enemies.Current)
+    J.Text(P.Enemies.Current->Name);
+  else
+    J.Null();
+  J.Key("enemies");
+  J.Open('[');
+  for (int I = 0; I < P.Enemies.Count(); ++I)
+    EnemyJson(J, *P.Enemies.Items(I));
+  J.Close(']');
+  J.Key("drops");
+  J.Open('[');
   for (int I = 0; I < P.Drops.Count(); ++I) {
     const TDropItem& D = *P.Drops.Items(I);
-    Drops.push_back({{"name", Text(D.Name)},
-                     {"source", Text(D.Source)},
-                     {"magic", D.IsMagic},
-                     {"value", D.Value}});
+    J.Open('{');
+    J.MemberText("name", D.Name);
+    J.MemberText("source", D.Source);
+    J.Key("magic");
+    J.Bool(D.IsMagic);
+    J.Member("value", D.Value);
+    J.Close('}');
   }
-  Doc["drops"] = std::move(Drops);
-  Doc["last_drop"] = P.Drops.Last ? Text(P.Drops.Last->Name) : Json(nullptr);
-  Json Events = Json::object();
+  J.Close(']');
+  J.Key("last_drop");
+  if (P.Drops.Last)
+    J.Text(P.Drops.Last->Name);
+  else
+    J.Null();
+  J.Key("events");
+  J.Open('{');
   for (const auto& [Name, Count] : Run.Events)
-    Events[Name] = Count;
-  Doc["events"] = std::move(Events);
-  return Doc.dump(2) + "\n";
+    J.Member(Name, Count);
+  J.Close('}');
+  J.Close('}');
+  Out += '\n';
+  return Out;
 }
 
 void WriteTextReport(std::ostream& Out, const TDAOCChatParser& P, const TParseRun& Run) {

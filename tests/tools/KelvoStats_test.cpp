@@ -3,6 +3,7 @@
 #include "TestUtil.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <array>
 #include <cstdio>
@@ -129,6 +130,36 @@ TEST(KelvoStats, EmptyLogGivesDefaults) {
   EXPECT_NE(R.Out.find("\"log_date_time\": \"1899-12-30 00:00:00\""), std::string::npos);
   EXPECT_NE(R.Out.find("\"current_enemy\": null"), std::string::npos);
   EXPECT_NE(R.Out.find("\"events\": {}"), std::string::npos);
+}
+
+// Names with quotes, backslashes, control characters and Latin-1 letters
+// come out as valid JSON in the library's own layout, and read back as the
+// names the log held.
+TEST(KelvoStats, JsonEscapesNamesAndKeepsTheLibraryLayout) {
+  TTempDir Dir;
+  WriteFile(Dir / "odd.log",
+            "[12:00:00] The gob\"lin\x01 attacks you and you block the blow!\r\n"
+            "[12:00:01] You examine Caf\xE9 \\ Bar.  It is aggressive towards you.\r\n"
+            "[12:00:02] You prepare to perform a Tab\tStyle\x7F!\r\n"
+            "[12:00:03] You attack Caf\xE9 \\ Bar with your sword and hit for 10 damage!\r\n"
+            "[12:00:04] The gob\"lin\x01 drops a Ring \b\fof \xFF\x80.\r\n"
+            "[12:00:05] @@You say, \"tab\there\x1F\"\r\n");
+  const TRun R = RunStats(Dir.Path(), "--json odd.log");
+  ASSERT_EQ(R.Status, 0) << R.Err;
+  const auto Doc = nlohmann::ordered_json::parse(R.Out);
+  EXPECT_EQ(Doc.dump(2) + "\n", R.Out);
+  ASSERT_EQ(Doc["enemies"].size(), 2u);
+  const auto& Gob = Doc["enemies"][0];
+  EXPECT_EQ(Gob["name"], "gob\"lin\x01");
+  EXPECT_EQ(Gob["styles"], nlohmann::ordered_json::array());
+  EXPECT_EQ(Gob["current_style"], nullptr);
+  const auto& Cafe = Doc["enemies"][1];
+  EXPECT_EQ(Cafe["name"], "Caf\u00e9 \\ Bar");
+  EXPECT_EQ(Cafe["previous_style"], "Tab\tStyle\x7F");
+  EXPECT_EQ(Cafe["hits"]["head"], nlohmann::ordered_json::array({0, 0}));
+  EXPECT_EQ(Doc["drops"][0]["name"], "Ring \b\fof \u00ff\u0080");
+  EXPECT_EQ(Doc["drops"][0]["magic"], false);
+  EXPECT_EQ(Doc["said_text"], "tab\there\x1F");
 }
 
 TEST(KelvoStats, UsageAndFileErrors) {
