@@ -4,6 +4,7 @@
 #include "common/WrapInt.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace kelvo {
@@ -63,6 +64,7 @@ TOutgoingDamage* TOutgoingDmgList::SelectStyle(std::string_view Name) {
     const auto At = std::upper_bound(
         FItems.begin(), FItems.end(), Name,
         [](std::string_view N, const auto& Item) { return CompareText(N, Item->Name) < 0; });
+    FKeys.insert(FKeys.begin() + (At - FItems.begin()), KeyOf(Name));
     FItems.insert(At, std::move(New));
   } else {
     Style = FItems[static_cast<size_t>(I)].get();
@@ -81,10 +83,19 @@ void TOutgoingDmgList::EndStyle() {
   Current = FPlain;
 }
 
+TOutgoingDmgList::TNameKey TOutgoingDmgList::KeyOf(std::string_view Name) {
+  TNameKey Key{0, Name.size()};
+  std::memcpy(&Key.Head, Name.data(), Name.size() < 8 ? Name.size() : 8);
+  return Key;
+}
+
 int TOutgoingDmgList::IndexOfStyle(std::string_view Name) const {
-  for (size_t I = 0; I < FItems.size(); ++I) {
+  const TNameKey Key = KeyOf(Name);
+  for (size_t I = 0; I < FKeys.size(); ++I) {
+    if (!(FKeys[I] == Key))
+      continue;
     const std::string& N = FItems[I]->Name;
-    if (N.size() == Name.size() && SameBytes(N.data(), Name.data(), Name.size()))
+    if (Name.size() <= 8 || SameBytes(N.data() + 8, Name.data() + 8, Name.size() - 8))
       return static_cast<int>(I);
   }
   return -1;
@@ -94,6 +105,8 @@ void TOutgoingDmgList::SortByName() {
   // Stable, so names that compare equal keep the order they were added in.
   std::stable_sort(FItems.begin(), FItems.end(),
                    [](const auto& A, const auto& B) { return CompareText(A->Name, B->Name) < 0; });
+  for (size_t I = 0; I < FItems.size(); ++I)
+    FKeys[I] = KeyOf(FItems[I]->Name);
 }
 
 void TOutgoingDmgList::RecordDamage(int32_t Damage, uint8_t Kind) {
@@ -131,6 +144,7 @@ void TOutgoingDmgList::Clear() {
   Previous = nullptr;
   FPlain = nullptr;
   FItems.clear();
+  FKeys.clear();
 }
 
 // ---- TAttackStats ----

@@ -69,7 +69,19 @@ public:
   void Clear();
 
 private:
+  // A style name's length and first eight bytes, kept beside FItems in the
+  // same order: a lookup scans these few contiguous bytes instead of
+  // visiting every record, which is a cache miss each once the fight moved
+  // on to other enemies.
+  struct TNameKey {
+    uint64_t Head;
+    size_t Length;
+    bool operator==(const TNameKey&) const = default;
+  };
+  static TNameKey KeyOf(std::string_view Name);
+
   std::vector<std::unique_ptr<TOutgoingDamage>> FItems;
+  std::vector<TNameKey> FKeys;
   TOutgoingDamage* FPlain = nullptr; // the entry named "", once it exists
 };
 

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string>
+
 using namespace kelvo;
 
 TEST(AttackStats, EnemyLookupIgnoresCaseIncludingLatin1) {
@@ -132,6 +135,45 @@ TEST(OutgoingDamage, StylesSortedByFoldedNameKeepingPointers) {
   EXPECT_EQ(S.Current->Name, "Anger");
   EXPECT_EQ(S.Items(S.IndexOfStyle("Backstab")), B);
   EXPECT_EQ(S.IndexOfStyle("BACKSTAB"), -1);
+}
+
+// The lookup through the names' short keys must find what a plain scan of
+// the records finds: names sharing their first eight bytes, names that are
+// prefixes of others, zero bytes, the empty name.
+TEST(OutgoingDamage, StyleLookupMatchesAPlainScan) {
+  const std::string Names[] = {"",
+                               "Backstab",
+                               "Backstab II",
+                               "Backstab III",
+                               "backstab",
+                               "Backstabbing Strike",
+                               "Backstab" + std::string(1, '\0'),
+                               std::string("\0", 1),
+                               "A",
+                               "Evade and Strike",
+                               "Evade and Strikes",
+                               "Evade and Strike!",
+                               "\xC9lan"};
+  TOutgoingDmgList S;
+  const auto Scan = [&](const std::string& Name) {
+    for (int I = 0; I < S.Count(); ++I)
+      if (S.Items(I)->Name == Name)
+        return I;
+    return -1;
+  };
+  for (int Round = 0; Round < 2; ++Round) {
+    for (size_t I = 0; I < std::size(Names); ++I) {
+      S.SelectStyle(Names[(I * 7 + Round * 3) % std::size(Names)]);
+      for (const std::string& N : Names)
+        ASSERT_EQ(S.IndexOfStyle(N), Scan(N)) << "after " << I << " styles, looking for " << N;
+    }
+    S.SortByName();
+    for (const std::string& N : Names)
+      ASSERT_EQ(S.IndexOfStyle(N), Scan(N)) << "after sorting, looking for " << N;
+    EXPECT_EQ(S.IndexOfStyle("Backstab I"), -1);
+    S.Clear();
+    EXPECT_EQ(S.IndexOfStyle(""), -1);
+  }
 }
 
 TEST(OutgoingDamage, DamagePerSecondFollowsTheOwnerChain) {
