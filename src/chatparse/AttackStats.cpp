@@ -64,10 +64,12 @@ TOutgoingDamage* TOutgoingDmgList::SelectStyle(std::string_view Name) {
     const auto At = std::upper_bound(
         FItems.begin(), FItems.end(), Name,
         [](std::string_view N, const auto& Item) { return CompareText(N, Item->Name) < 0; });
-    FKeys.insert(FKeys.begin() + (At - FItems.begin()), KeyOf(Name));
+    FKeys.insert(FKeys.begin() + (At - FItems.begin()), KeyOf(Name, Style));
     FItems.insert(At, std::move(New));
   } else {
-    Style = FItems[static_cast<size_t>(I)].get();
+    Style = FKeys[static_cast<size_t>(I)].Item;
+    // The attack line that follows counts on it: fetch it meanwhile.
+    __builtin_prefetch(Style);
   }
   Previous = Current;
   Current = Style;
@@ -83,19 +85,20 @@ void TOutgoingDmgList::EndStyle() {
   Current = FPlain;
 }
 
-TOutgoingDmgList::TNameKey TOutgoingDmgList::KeyOf(std::string_view Name) {
-  TNameKey Key{0, Name.size()};
-  std::memcpy(&Key.Head, Name.data(), Name.size() < 8 ? Name.size() : 8);
+TOutgoingDmgList::TNameKey TOutgoingDmgList::KeyOf(std::string_view Name, TOutgoingDamage* Item) {
+  TNameKey Key{{0, 0}, Name.size(), Item};
+  std::memcpy(Key.Head, Name.data(), Name.size() < KeyBytes ? Name.size() : KeyBytes);
   return Key;
 }
 
 int TOutgoingDmgList::IndexOfStyle(std::string_view Name) const {
-  const TNameKey Key = KeyOf(Name);
+  const TNameKey Key = KeyOf(Name, nullptr);
   for (size_t I = 0; I < FKeys.size(); ++I) {
-    if (!(FKeys[I] == Key))
+    const TNameKey& K = FKeys[I];
+    if (K.Length != Key.Length || K.Head[0] != Key.Head[0] || K.Head[1] != Key.Head[1])
       continue;
-    const std::string& N = FItems[I]->Name;
-    if (Name.size() <= 8 || SameBytes(N.data() + 8, Name.data() + 8, Name.size() - 8))
+    if (Name.size() <= KeyBytes ||
+        SameBytes(K.Item->Name.data() + KeyBytes, Name.data() + KeyBytes, Name.size() - KeyBytes))
       return static_cast<int>(I);
   }
   return -1;
@@ -106,7 +109,7 @@ void TOutgoingDmgList::SortByName() {
   std::stable_sort(FItems.begin(), FItems.end(),
                    [](const auto& A, const auto& B) { return CompareText(A->Name, B->Name) < 0; });
   for (size_t I = 0; I < FItems.size(); ++I)
-    FKeys[I] = KeyOf(FItems[I]->Name);
+    FKeys[I] = KeyOf(FItems[I]->Name, FItems[I].get());
 }
 
 void TOutgoingDmgList::RecordDamage(int32_t Damage, uint8_t Kind) {

@@ -69,16 +69,17 @@ public:
   void Clear();
 
 private:
-  // A style name's length and first eight bytes, kept beside FItems in the
-  // same order: a lookup scans these few contiguous bytes instead of
-  // visiting every record, which is a cache miss each once the fight moved
-  // on to other enemies.
+  // A style name's length and first sixteen bytes with its record, kept
+  // beside FItems in the same order: a lookup scans these contiguous bytes
+  // instead of visiting every record, which is a cache miss each once the
+  // fight moved on to other enemies, and most names fit in the key whole.
+  static constexpr size_t KeyBytes = 16;
   struct TNameKey {
-    uint64_t Head;
+    uint64_t Head[2];
     size_t Length;
-    bool operator==(const TNameKey&) const = default;
+    TOutgoingDamage* Item;
   };
-  static TNameKey KeyOf(std::string_view Name);
+  static TNameKey KeyOf(std::string_view Name, TOutgoingDamage* Item);
 
   std::vector<std::unique_ptr<TOutgoingDamage>> FItems;
   std::vector<TNameKey> FKeys;

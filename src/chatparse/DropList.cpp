@@ -57,7 +57,9 @@ TDropItem* TDropItemList::AddDrop(std::string_view Name, std::string_view Source
     Item = New.get();
     FItems.push_back(std::move(New));
     const int Index = static_cast<int>(FItems.size()) - 1;
-    FIndex[FoldCase(Name)].push_back(Index);
+    std::vector<int>& Named = FIndex[FoldCase(Name)];
+    Named.push_back(Index);
+    Item->FirstOfName = Named.front();
     PairKey(FKey, Name, Source);
     FPairIndex.emplace(FKey, Index);
     Item->Source = std::string(Source);
@@ -90,6 +92,10 @@ void TDropItemList::PairKey(std::string& Key, std::string_view Name, std::string
 
 int TDropItemList::IndexOfDrop(std::string_view Name, std::string_view Source) const {
   if (Source == "*") {
+    // A pick-up names the item that was just dropped: the first item of its
+    // name is then known without a lookup.
+    if (Last && Last->Name.size() == Name.size() && SameText(Last->Name, Name))
+      return Last->FirstOfName;
     const std::vector<int>& Named = IndexesOfName(Name);
     return Named.empty() ? -1 : Named.front();
   }

@@ -25,6 +25,7 @@ public:
   std::string Name;
   std::string Source; // enemy name; "*" picked up; "" first seen in a sale
   TDropItemList* Owner = nullptr;
+  int FirstOfName = -1; // index of the list's first item of this name (any case)
 
   // Sets Name and IsMagic, then LoadValue.
   void SetName(std::string_view NewName);

@@ -3,7 +3,12 @@
 #include "TestUtil.h"
 #include "common/IniFile.h"
 
+#include "common/Text.h"
+
 #include <gtest/gtest.h>
+
+#include <iterator>
+#include <string_view>
 
 using namespace kelvo;
 using namespace kelvo::test;
@@ -89,4 +94,29 @@ TEST(DropList, MagicNames) {
   };
   for (const auto& C : Cases)
     EXPECT_EQ(IsMagicName(C.Name), C.Magic) << C.Name;
+}
+
+// Picking up what was just dropped skips the name lookup: it must still give
+// the oldest item of that name, as a scan from the top does.
+TEST(DropList, PickUpsFindTheOldestItemOfTheirName) {
+  TDropsFixture F;
+  const char* const Names[] = {"Rusty Sword", "rusty sword", "Bone", "BONE", "Rusty Swords"};
+  const char* const Sources[] = {"goblin", "orc", "*", ""};
+  const auto Scan = [&](std::string_view Name) {
+    for (int I = 0; I < F.Drops.Count(); ++I)
+      if (SameText(F.Drops.Items(I)->Name, Name))
+        return I;
+    return -1;
+  };
+  unsigned Seed = 7;
+  for (int Step = 0; Step < 400; ++Step) {
+    Seed = Seed * 1103515245u + 12345u;
+    const char* Name = Names[(Seed >> 8) % std::size(Names)];
+    const char* Source = Sources[(Seed >> 16) % std::size(Sources)];
+    F.Drops.AddDrop(Name, Source);
+    for (const char* Look : Names)
+      ASSERT_EQ(F.Drops.IndexOfDrop(Look, "*"), Scan(Look)) << "step " << Step << ": " << Look;
+    if (Step == 200)
+      F.Drops.Clear();
+  }
 }
