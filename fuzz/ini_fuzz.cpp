@@ -9,6 +9,7 @@
 //  - after a write, the file read afresh gives the written value, and every
 //    other key keeps the value it had;
 //  - held writes reach the file together, each readable afterwards.
+#include "ScratchFolder.h"
 #include "automation/Settings.h"
 #include "automation/StyleProfile.h"
 #include "chatparse/DropList.h"
@@ -22,14 +23,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <string_view>
-#include <sys/stat.h>
-#include <system_error>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -37,7 +34,7 @@ using namespace kelvo;
 
 namespace {
 
-std::string WorkDir, IniPath;
+std::string IniPath;
 volatile uint64_t Sink;
 
 [[noreturn]] void Finding(const std::string& What) {
@@ -182,8 +179,7 @@ void Items(const std::vector<std::pair<std::string, std::string>>& Names, uint64
     const auto V = static_cast<int32_t>(Seed % 100000) + 1;
     Item->SetValue(V);
     if (TIniFile::IsStorableKey(Item->Name) &&
-        TIniFile(IniPath).ReadInteger("SellValue", Item->Name, -1) != V &&
-        TIniFile(IniPath).ReadInteger("SellValue", Item->Name, -1) != Item->Value)
+        TIniFile(IniPath).ReadInteger("SellValue", Item->Name, -1) != V)
       Finding("a sale's value was not stored");
   }
 }
@@ -191,22 +187,8 @@ void Items(const std::vector<std::pair<std::string, std::string>>& Names, uint64
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // Every write is fsync'ed: a tmpfs keeps that cheap.
-  std::string Base = "/tmp";
-  if (const char* T = std::getenv("TMPDIR"); T && *T)
-    Base = T;
-  else if (access("/dev/shm", W_OK) == 0)
-    Base = "/dev/shm";
-  std::string Dir = Base + "/kelvo-ini-fuzz-XXXXXX";
-  if (!mkdtemp(Dir.data())) {
-    std::perror(Dir.c_str());
-    std::abort();
-  }
-  WorkDir = Dir;
-  std::atexit([] {
-    std::error_code Ec;
-    std::filesystem::remove_all(WorkDir, Ec);
-  });
+  // Every write is fsync'ed.
+  const std::string Dir = fuzz::MakeScratchFolder("kelvo-ini-fuzz");
   IniPath = Dir + "/kelvo.ini";
   return 0;
 }

@@ -8,6 +8,7 @@
 // parser's lists from inside the events, as handlers may (emptying the combat
 // and drop lists, reloading the zone maps), so the parser must cope with its
 // lists changing under it.
+#include "ScratchFolder.h"
 #include "chatparse/ChatParse.h"
 #include "common/DateTime.h"
 #include "common/KelvoError.h"
@@ -21,11 +22,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
-#include <system_error>
 #include <unistd.h>
 
 using namespace kelvo;
@@ -64,7 +63,7 @@ constexpr const char* MapsIni = "[ZoneAliases]\n"
 
 // Absolute, so that libFuzzer's own relative paths (corpus, artifacts) stay
 // as the caller meant them: the working directory is left alone.
-std::string WorkDir, ItemsPath, MapsPath;
+std::string ItemsPath, MapsPath;
 struct stat ItemsStat {};
 
 void WriteFile(const std::string& Path, const char* Text) {
@@ -220,23 +219,12 @@ void ParseNext(TDAOCChatParser& P, TLinedStreamWrapper& Reader) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // Items.ini is written with fsync on each sale: a tmpfs keeps that cheap.
-  std::string Base = "/tmp";
-  if (const char* T = std::getenv("TMPDIR"); T && *T)
-    Base = T;
-  else if (access("/dev/shm", W_OK) == 0)
-    Base = "/dev/shm";
-  std::string Dir = Base + "/kelvo-fuzz-XXXXXX";
-  if (!mkdtemp(Dir.data()) || mkdir((Dir + "/maps").c_str(), 0755) != 0) {
+  // Items.ini is written with fsync on each sale.
+  const std::string Dir = fuzz::MakeScratchFolder("kelvo-fuzz");
+  if (mkdir((Dir + "/maps").c_str(), 0755) != 0) {
     std::perror(Dir.c_str());
     std::abort();
   }
-  WorkDir = Dir;
-  // Fork mode starts one process per job: each cleans up after itself.
-  std::atexit([] {
-    std::error_code Ec;
-    std::filesystem::remove_all(WorkDir, Ec);
-  });
   ItemsPath = Dir + "/Items.ini";
   MapsPath = Dir + "/maps/maps.ini";
   WriteFile(ItemsPath, ItemsIni);
