@@ -239,17 +239,23 @@ TAttackStats* TAttackStatsList::SelectEnemy(std::string_view Name) {
     New->Owner = this;
     E = New.get();
     FItems.push_back(std::move(New));
-    FIndex.emplace(FoldCase(Name), E);
+    FIndex.Add(FoldedHash(Name, 0), static_cast<int32_t>(FItems.size()) - 1);
   }
   Current = E;
   return E;
 }
 
 TAttackStats* TAttackStatsList::FindEnemy(std::string_view Name) const {
-  FKey.clear();
-  AppendFolded(FKey, Name);
-  const auto It = FIndex.find(FKey);
-  return It == FIndex.end() ? nullptr : It->second;
+  const int32_t I = FIndex.Find(FoldedHash(Name, 0));
+  if (I < 0)
+    return nullptr;
+  TAttackStats* E = FItems[static_cast<size_t>(I)].get();
+  if (SameText(E->Name, Name))
+    return E;
+  for (const auto& E : FItems)
+    if (SameText(E->Name, Name))
+      return E.get();
+  return nullptr;
 }
 
 void TAttackStatsList::AddOutInterval(int32_t Seconds) {
@@ -260,7 +266,7 @@ void TAttackStatsList::Clear() {
   Current = nullptr;
   OutIntervalCount = 0;
   OutIntervalAvg = 0;
-  FIndex.clear();
+  FIndex.Clear();
   FItems.clear();
 }
 

@@ -2,12 +2,12 @@
 // Combat statistics per enemy name: how the enemy's attacks on the player
 // ended and how fast they came, and the player's own attacks on it by style.
 #include "common/DateTime.h"
+#include "common/HashIndex.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace kelvo {
@@ -144,8 +144,10 @@ public:
 
 private:
   std::vector<std::unique_ptr<TAttackStats>> FItems;
-  std::unordered_map<std::string, TAttackStats*> FIndex; // folded name -> first record
-  mutable std::string FKey; // lookup buffer, reused so a lookup does not allocate
+  // Folded hash of the name -> the first record of that name. A lookup
+  // checks the record it finds; two names of one hash, which will not happen
+  // in practice, still find theirs by a scan.
+  THashIndex FIndex;
 };
 
 } // namespace kelvo

@@ -32,13 +32,14 @@ using TChatTextEvent = std::function<void(TDAOCChatParser& Sender, const std::st
   X(OnZoneLeave)                                                                                   \
   X(OnLocation)                                                                                    \
   X(OnTarget)                                                                                      \
-  X(OnIncomingStats) X(OnTradeskillTask) X(OnExperience) X(OnLogClosed) X(OnLogOpened) X(OnDeath)  \
-      X(OnSay) X(OnParry) X(OnBlock) X(OnIncomingAttack) X(OnOutgoingAttack) X(OnDrop)             \
-          X(OnStandUp) X(OnPickUp) X(OnStyleFailed) X(OnStylePerformed) X(OnStylePrepared)         \
-              X(OnTargetNotInView) X(OnNotInCombatMode) X(OnCraftFailed) X(OnEscapeToExit)         \
-                  X(OnCombatTarget) X(OnTooFatigued) X(OnEnemyDies) X(OnExtraDamage)               \
-                      X(OnBountyPoints) X(OnRealmPoints) X(OnWield) X(OnEvade) X(OnEnemyMiss)      \
-                          X(OnEnemyHit) X(OnMustPerform) X(OnMasterpiece) X(OnTrainerNeeded)
+  X(OnIncomingStats)                                                                               \
+  X(OnTradeskillTask) X(OnExperience) X(OnLogClosed) X(OnLogOpened) X(OnDeath) X(OnSay) X(OnParry) \
+      X(OnBlock) X(OnIncomingAttack) X(OnOutgoingAttack) X(OnDrop) X(OnStandUp) X(OnPickUp)        \
+          X(OnStyleFailed) X(OnStylePerformed) X(OnStylePrepared) X(OnTargetNotInView)             \
+              X(OnNotInCombatMode) X(OnCraftFailed) X(OnEscapeToExit) X(OnCombatTarget)            \
+                  X(OnTooFatigued) X(OnEnemyDies) X(OnExtraDamage) X(OnBountyPoints)               \
+                      X(OnRealmPoints) X(OnWield) X(OnEvade) X(OnEnemyMiss) X(OnEnemyHit)          \
+                          X(OnMustPerform) X(OnMasterpiece) X(OnTrainerNeeded)
 
 class TDAOCChatParser {
 public:

@@ -4,8 +4,6 @@
 #include "common/IniFile.h"
 #include "common/Text.h"
 
-#include <charconv>
-
 namespace kelvo {
 
 namespace {
@@ -60,8 +58,7 @@ TDropItem* TDropItemList::AddDrop(std::string_view Name, std::string_view Source
     std::vector<int>& Named = FIndex[FoldCase(Name)];
     Named.push_back(Index);
     Item->FirstOfName = Named.front();
-    PairKey(FKey, Name, Source);
-    FPairIndex.emplace(FKey, Index);
+    FPairIndex.Add(PairHash(Name, Source), Index);
     Item->Source = std::string(Source);
     Item->SetName(Name);
   } else {
@@ -79,15 +76,15 @@ const std::vector<int>& TDropItemList::IndexesOfName(std::string_view Name) cons
   return It == FIndex.end() ? None : It->second;
 }
 
-void TDropItemList::PairKey(std::string& Key, std::string_view Name, std::string_view Source) {
-  // The name's length first, so that no two pairs share a key (names may
-  // hold any byte, NUL included).
-  char Digits[24];
-  char* End = std::to_chars(Digits, Digits + sizeof Digits - 1, Name.size()).ptr;
-  *End++ = ':';
-  Key.assign(Digits, End);
-  AppendFolded(Key, Name);
-  AppendFolded(Key, Source);
+uint64_t TDropItemList::PairHash(std::string_view Name, std::string_view Source) {
+  return FoldedHash(Source, FoldedHash(Name, 0));
+}
+
+int TDropItemList::ScanForPair(std::string_view Name, std::string_view Source) const {
+  for (size_t I = 0; I < FItems.size(); ++I)
+    if (SameText(FItems[I]->Name, Name) && SameText(FItems[I]->Source, Source))
+      return static_cast<int>(I);
+  return -1;
 }
 
 int TDropItemList::IndexOfDrop(std::string_view Name, std::string_view Source) const {
@@ -99,15 +96,19 @@ int TDropItemList::IndexOfDrop(std::string_view Name, std::string_view Source) c
     const std::vector<int>& Named = IndexesOfName(Name);
     return Named.empty() ? -1 : Named.front();
   }
-  PairKey(FKey, Name, Source);
-  const auto It = FPairIndex.find(FKey);
-  return It == FPairIndex.end() ? -1 : It->second;
+  const int32_t I = FPairIndex.Find(PairHash(Name, Source));
+  if (I < 0)
+    return -1;
+  const TDropItem& Item = *FItems[static_cast<size_t>(I)];
+  if (SameText(Item.Name, Name) && SameText(Item.Source, Source))
+    return I;
+  return ScanForPair(Name, Source);
 }
 
 void TDropItemList::Clear() {
   Last = nullptr;
   FIndex.clear();
-  FPairIndex.clear();
+  FPairIndex.Clear();
   FItems.clear();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Items the log mentions (dropped, picked up, sold), one record per distinct
 // pair of name and source, with sell values kept between runs in Items.ini.
+#include "common/HashIndex.h"
 #include "common/IniFile.h"
 
 #include <cstdint>
@@ -64,13 +65,18 @@ public:
 
 private:
   friend class TDropItem;
-  static void PairKey(std::string& Key, std::string_view Name, std::string_view Source);
+  static uint64_t PairHash(std::string_view Name, std::string_view Source);
+  // The first item whose name and source both match (any case), by a scan.
+  int ScanForPair(std::string_view Name, std::string_view Source) const;
 
   std::vector<std::unique_ptr<TDropItem>> FItems;
   std::unordered_map<std::string, std::vector<int>> FIndex; // folded name -> indexes
   // Folded name and source -> first index: one item name is dropped by many
   // enemies, and scanning all of them on every drop would grow with the log.
-  std::unordered_map<std::string, int> FPairIndex;
+  // The pair's folded hash -> its item (each pair has one). A lookup checks
+  // the item it finds; two pairs of one hash, which will not happen in
+  // practice, still find their item by a scan.
+  THashIndex FPairIndex;
   TIniFileCache FValues;
   mutable std::string FKey; // lookup buffer, reused so a lookup does not allocate
 };

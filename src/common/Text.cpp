@@ -79,6 +79,27 @@ std::string FoldCase(std::string_view S) {
   return R;
 }
 
+uint64_t FoldedHash(std::string_view S, uint64_t Seed) {
+  constexpr uint64_t Mul = 0x9E3779B97F4A7C15ull;
+  uint64_t H = (Seed ^ S.size()) * Mul;
+  size_t I = 0;
+  // Eight bytes a step, folded into a word, then mixed in.
+  for (; I + 8 <= S.size(); I += 8) {
+    unsigned char Folded[8];
+    for (int J = 0; J < 8; ++J)
+      Folded[J] = FoldChar(static_cast<unsigned char>(S[I + J]));
+    uint64_t W;
+    std::memcpy(&W, Folded, 8);
+    H = (H ^ W) * Mul;
+    H ^= H >> 29;
+  }
+  uint64_t W = 0;
+  for (size_t J = 0; I + J < S.size(); ++J)
+    W |= static_cast<uint64_t>(FoldChar(static_cast<unsigned char>(S[I + J]))) << (8 * J);
+  H = (H ^ W) * Mul;
+  return H ^ (H >> 32);
+}
+
 bool SameText(std::string_view A, std::string_view B) {
   if (A.size() != B.size())
     return false;

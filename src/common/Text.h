@@ -61,6 +61,9 @@ std::string FoldCase(std::string_view S);
 // Appends S folded to Out, so a caller can reuse one buffer for lookups.
 void AppendFolded(std::string& Out, std::string_view S);
 bool SameText(std::string_view A, std::string_view B);
+// A hash of S as FoldCase gives it, without building the folded text: names
+// that SameText finds equal hash alike. Seed chains several texts.
+uint64_t FoldedHash(std::string_view S, uint64_t Seed);
 // <0, 0, >0 like strcmp, comparing folded bytes.
 int CompareText(std::string_view A, std::string_view B);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 #include <string>
 
 using namespace kelvo;
@@ -103,4 +104,29 @@ TEST(Text, TrimAndUtf8) {
   EXPECT_EQ(Latin1ToUtf8("caf\xE9"), "caf\xC3\xA9");
   EXPECT_EQ(Latin1ToUtf8(std::string("a\0b", 3)), std::string("a\0b", 3));
   EXPECT_EQ(Latin1ToUtf8("\xFF"), "\xC3\xBF");
+}
+
+TEST(Text, FoldedHashAgreesWithSameText) {
+  // Names SameText finds equal must hash alike, at every length around the
+  // eight-byte steps.
+  const std::string Base = "Rusty Sword of the \xC9lan\xC0";
+  for (size_t Len = 0; Len <= Base.size(); ++Len) {
+    const std::string A = Base.substr(0, Len);
+    const std::string B = FoldCase(A);
+    std::string C = A;
+    for (char& Ch : C)
+      if (Ch >= 'a' && Ch <= 'z')
+        Ch = static_cast<char>(Ch - 32);
+    ASSERT_TRUE(SameText(A, C));
+    EXPECT_EQ(FoldedHash(A, 7), FoldedHash(B, 7)) << Len;
+    EXPECT_EQ(FoldedHash(A, 7), FoldedHash(C, 7)) << Len;
+  }
+  // Different names, seeds and lengths (trailing zero bytes) tell apart.
+  EXPECT_NE(FoldedHash("Bone", 0), FoldedHash("Bone", 1));
+  EXPECT_NE(FoldedHash("a", 0), FoldedHash(std::string("a\0", 2), 0));
+  EXPECT_NE(FoldedHash("", 0), FoldedHash(std::string("\0", 1), 0));
+  std::set<uint64_t> Seen;
+  for (int I = 0; I < 20000; ++I)
+    Seen.insert(FoldedHash("Item " + std::to_string(I), 0));
+  EXPECT_EQ(Seen.size(), 20000u);
 }
