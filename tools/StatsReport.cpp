@@ -19,7 +19,18 @@ namespace {
 // of a long log: a log names thousands of enemies, styles and items.
 class TJsonOut {
 public:
-  explicit TJsonOut(std::string& Out) : FOut(Out) {}
+  // The text goes to To in pieces as it is written, so that a report of
+  // many megabytes is never held whole.
+  explicit TJsonOut(std::FILE* To) : FTo(To) { FOut.reserve(SpillAt + 4096); }
+  ~TJsonOut() { Spill(); }
+  TJsonOut(const TJsonOut&) = delete;
+  TJsonOut& operator=(const TJsonOut&) = delete;
+
+  void Raw(char C) { FOut += C; }
+  void Spill() {
+    std::fwrite(FOut.data(), 1, FOut.size(), FTo);
+    FOut.clear();
+  }
 
   void Open(char Bracket) {
     Item();
@@ -86,6 +97,8 @@ private:
   // Before a member or element: the comma and line break, but nothing for
   // the value that follows a member's name.
   void Item() {
+    if (FOut.size() >= SpillAt)
+      Spill();
     if (FAfterKey) {
       FAfterKey = false;
       return;
@@ -145,7 +158,9 @@ private:
     }
   }
 
-  std::string& FOut;
+  static constexpr size_t SpillAt = 64 * 1024;
+  std::FILE* FTo;
+  std::string FOut;
   std::vector<bool> FEmpty; // per open container: nothing written in it yet
   bool FAfterKey = false;
 };
@@ -222,15 +237,8 @@ std::string Fmt(const char* Format, const std::string& A, const std::string& B) 
 
 } // namespace
 
-std::string StatsJson(const TDAOCChatParser& P, const TParseRun& Run) {
-  // About what an enemy, a style and an item take, so that a report of
-  // many megabytes is not copied again each time the text outgrows itself.
-  size_t Estimate = 4096 + 130 * static_cast<size_t>(P.Drops.Count());
-  for (int I = 0; I < P.Enemies.Count(); ++I)
-    Estimate += 800 + 220 * static_cast<size_t>(P.Enemies.Items(I)->Styles.Count());
-  std::string Out;
-  Out.reserve(Estimate);
-  TJsonOut J(Out);
+void WriteStatsJson(std::FILE* To, const TDAOCChatParser& P, const TParseRun& Run) {
+  TJsonOut J(To);
   J.Open('{');
   J.Member("lines", Run.Lines);
   J.Member("bytes", Run.Bytes);
@@ -289,8 +297,7 @@ std::string StatsJson(const TDAOCChatParser& P, const TParseRun& Run) {
     J.Member(Name, Count);
   J.Close('}');
   J.Close('}');
-  Out += '\n';
-  return Out;
+  J.Raw('\n');
 }
 
 void WriteTextReport(std::ostream& Out, const TDAOCChatParser& P, const TParseRun& Run) {

@@ -4,6 +4,7 @@
 #include "input/FileChatParse.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -18,8 +19,8 @@ struct TParseRun {
   std::vector<std::pair<std::string, int64_t>> Events;
 };
 
-// One JSON document, UTF-8, ending with a line break.
-std::string StatsJson(const TDAOCChatParser& Parser, const TParseRun& Run);
+// One JSON document, UTF-8, ending with a line break, written to To.
+void WriteStatsJson(std::FILE* To, const TDAOCChatParser& Parser, const TParseRun& Run);
 void WriteTextReport(std::ostream& Out, const TDAOCChatParser& Parser, const TParseRun& Run);
 
 } // namespace kelvo

@@ -167,11 +167,11 @@ int main(int argc, char** argv) {
     std::cerr << "kelvo-stats: " << Warning << "\n";
   Run.Events = Sink.Counts();
   if (Mode == TMode::Json) {
-    const std::string Doc = StatsJson(Parser, Run);
-    std::fwrite(Doc.data(), 1, Doc.size(), stdout);
+    WriteStatsJson(stdout, Parser, Run);
   } else if (Mode == TMode::Report) {
     std::fflush(stdout);
     WriteTextReport(std::cout, Parser, Run);
   }
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  // A failed write anywhere (a full disk, a closed pipe) is a failed run.
+  return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
 }
