@@ -87,7 +87,9 @@ void TOutgoingDmgList::EndStyle() {
 
 TOutgoingDmgList::TNameKey TOutgoingDmgList::KeyOf(std::string_view Name, TOutgoingDamage* Item) {
   TNameKey Key{{0, 0}, Name.size(), Item};
-  std::memcpy(Key.Head, Name.data(), Name.size() < KeyBytes ? Name.size() : KeyBytes);
+  // An empty view may have no data at all, which memcpy must not be given.
+  if (!Name.empty())
+    std::memcpy(Key.Head, Name.data(), Name.size() < KeyBytes ? Name.size() : KeyBytes);
   return Key;
 }
 

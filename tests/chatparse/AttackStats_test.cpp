@@ -174,6 +174,10 @@ TEST(OutgoingDamage, StyleLookupMatchesAPlainScan) {
     S.Clear();
     EXPECT_EQ(S.IndexOfStyle(""), -1);
   }
+  // Found by fuzzing: an empty name may come as a view without data.
+  EXPECT_EQ(S.IndexOfStyle(std::string_view()), -1);
+  TOutgoingDamage* Plain = S.SelectStyle(std::string_view());
+  EXPECT_EQ(S.SelectStyle(""), Plain);
 }
 
 TEST(OutgoingDamage, DamagePerSecondFollowsTheOwnerChain) {
