@@ -14,6 +14,8 @@
 #include <QComboBox>
 #include <QToolButton>
 
+#include "ScratchRun.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -68,25 +70,9 @@ BENCHMARK(BM_FollowTickAppended)
 
 } // namespace
 
-// Runs inside a fresh temporary directory: the window reads and writes its
-// item values and settings relative to it.
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication App(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv))
-    return 1;
-  std::error_code Ec;
-  const auto Home = std::filesystem::current_path(Ec);
-  char Dir[] = "/tmp/kelvo-bench-XXXXXX";
-  if (!mkdtemp(Dir) || chdir(Dir) != 0) {
-    std::perror("temporary working directory");
-    return 1;
-  }
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  std::filesystem::current_path(Home, Ec);
-  std::filesystem::remove_all(Dir, Ec);
-  return 0;
+  return kelvo::bench::RunBenchmarksInScratchFolder(argc, argv);
 }

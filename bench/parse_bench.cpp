@@ -15,6 +15,8 @@
 #include "input/Stream.h"
 #include "platform/fake/FakeClock.h"
 
+#include "ScratchRun.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -223,22 +225,5 @@ BENCHMARK(BM_ParseToMemchrRatio)
 } // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv))
-    return 1;
-  // Sales write Items.ini and zone changes read maps/maps.ini in the working
-  // directory: keep them away from the caller's files.
-  std::error_code Ec;
-  const auto Home = std::filesystem::current_path(Ec);
-  char Dir[] = "/tmp/kelvo-bench-XXXXXX";
-  if (!mkdtemp(Dir) || chdir(Dir) != 0) {
-    std::perror("temporary working directory");
-    return 1;
-  }
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  if (!Ec)
-    std::filesystem::current_path(Home, Ec);
-  std::filesystem::remove_all(Dir, Ec);
-  return 0;
+  return kelvo::bench::RunBenchmarksInScratchFolder(argc, argv);
 }

@@ -12,7 +12,6 @@ void TDAOCFileChatParser::OpenLog(const std::string& FileName) {
     throw KelvoError("Filename is blank");
   LogStream = std::make_unique<TLinedFileStream>(FileName);
   LogFileName = FileName;
-  FLineEndWarned = false;
   Reset();
 }
 
@@ -70,9 +69,8 @@ std::string TDAOCFileChatParser::LinePlace() const {
 }
 
 std::string TDAOCFileChatParser::TakeLineEndWarning() {
-  if (!LogStream || FLineEndWarned || !LogStream->OnlyLfSeen())
+  if (!LogStream || !LogStream->TakeOnlyLfSeen())
     return "";
-  FLineEndWarned = true;
   return "No line of " + LogFileName +
          " ends with a carriage return; the game ends its lines with CR LF";
 }
@@ -99,7 +97,6 @@ TDAOCFileChatParser::TLogChange TDAOCFileChatParser::CheckLogFile() {
       // A fresh stream also brings a fresh line reader, so nothing of the old
       // file is carried over.
       LogStream = std::move(Next);
-      FLineEndWarned = false;
       RestartLineCount(true);
       return TLogChange::Replaced;
     }

@@ -66,7 +66,6 @@ private:
   std::unique_ptr<TLinedFileStream> LogStream;
   int64_t FLineNumber = 0;
   bool FFromStart = true;
-  bool FLineEndWarned = false;
 };
 
 } // namespace kelvo

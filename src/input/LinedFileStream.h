@@ -72,8 +72,14 @@ public:
   std::string_view ReadLine(std::string& Line) { return Wrapper().ReadLine(Line); }
   bool Eof() { return Wrapper().Eof(); }
   bool LineEnded() { return Wrapper().LineEnded(); }
-  // True when the bytes read hold an LF and not a single CR.
-  bool OnlyLfSeen() { return Wrapper().SawLf() && !Wrapper().SawCr(); }
+  // True once, the first time it is asked after the bytes read held an LF
+  // and not a single CR: a log whose lines end in LF alone is told of once.
+  bool TakeOnlyLfSeen() {
+    if (FOnlyLfTold || !Wrapper().SawLf() || Wrapper().SawCr())
+      return false;
+    FOnlyLfTold = true;
+    return true;
+  }
   // Drops buffered bytes and an unfinished line, for when the file's content
   // was cut and the stream is set back to its start.
   void ResetBuffer() {
@@ -85,6 +91,7 @@ private:
   TLinedStreamWrapper& Wrapper() { return FWrapper ? *FWrapper : CreateWrapper(); }
   TLinedStreamWrapper& CreateWrapper();
   std::unique_ptr<TLinedStreamWrapper> FWrapper; // created on first use
+  bool FOnlyLfTold = false;
 };
 
 } // namespace kelvo
