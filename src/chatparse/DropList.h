@@ -45,8 +45,9 @@ public:
 class TDropItemList final {
 public:
   TDropItem* Last = nullptr;
-  // The item value file. Every access sees it as it stands on disk: it is
-  // read again whenever it has changed, and writes go through at once.
+  // The item value file. It is read again when it has changed on disk (a
+  // change by another program is seen within a second), and writes go
+  // through at once.
   std::string ItemsFileName = "Items.ini";
 
   TDropItemList() = default;

@@ -3,7 +3,9 @@
 #include "common/KelvoError.h"
 #include "common/Text.h"
 
+#include <atomic>
 #include <cctype>
+#include <chrono>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -19,6 +21,10 @@
 namespace kelvo {
 
 namespace {
+
+// Files written by every INI object of this program: a cache that sees this
+// change asks the disk again at once.
+std::atomic<uint64_t> WriteCount{0};
 
 constexpr size_t MaxValueLength = 2047;
 constexpr size_t npos = std::string::npos;
@@ -583,6 +589,7 @@ void TIniFile::Commit(const std::vector<TWrite>& Writes) {
     Data += L;
   if (const std::string Why = ReplaceFile(Path, Data); !Why.empty())
     Fail(Why);
+  WriteCount.fetch_add(1, std::memory_order_relaxed);
   TIdentity Id;
   if (Identify(Path, Id))
     FIdentity = Id;
@@ -597,11 +604,32 @@ bool TIniFile::ChangedOnDisk() const {
   return !Identify(FFileName, Now) || !FIdentity || !(*FIdentity == Now);
 }
 
+uint64_t TIniFile::WritesInProgram() {
+  return WriteCount.load(std::memory_order_relaxed);
+}
+
 // ---- The cache ----
 
+TIniFileCache::TIniFileCache(int64_t RecheckAfterMs, TNow Now)
+    : FRecheckAfter(RecheckAfterMs), FNow(std::move(Now)) {
+  if (!FNow)
+    FNow = [] {
+      return std::chrono::duration_cast<std::chrono::milliseconds>(
+                 std::chrono::steady_clock::now().time_since_epoch())
+          .count();
+    };
+}
+
 TIniFile& TIniFileCache::Fresh(const std::string& FileName) {
-  if (!FFile || FFile->FileName() != FileName || FFile->ChangedOnDisk())
+  const int64_t Now = FNow();
+  const uint64_t Writes = TIniFile::WritesInProgram();
+  const bool Due = Now - FCheckedAt >= FRecheckAfter || Now < FCheckedAt || Writes != FWritesSeen;
+  if (!FFile || FFile->FileName() != FileName || (Due && FFile->ChangedOnDisk()))
     FFile.emplace(FileName);
+  else if (!Due)
+    return *FFile;
+  FCheckedAt = Now;
+  FWritesSeen = Writes;
   return *FFile;
 }
 

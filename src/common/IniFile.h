@@ -26,6 +26,7 @@
 // and UpdateFile, all together) and update what later reads of the same
 // object see.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,6 +67,8 @@ public:
   // wrote (another program changed, replaced, created or deleted it), or
   // when that cannot be told.
   bool ChangedOnDisk() const;
+  // How many files all INI objects of this program have written so far.
+  static uint64_t WritesInProgram();
 
   // A key the format can hold so that it reads back as itself: not empty
   // after trimming, no line break, no "=", not beginning with "[" or ";".
@@ -116,11 +119,16 @@ private:
 };
 
 // One INI file that is read again only when it has changed on disk, for a
-// file consulted on every new record of a long log. Every access checks the
-// file's identity with one stat call, so edits by other programs are still
-// seen.
+// file consulted on every new record of a long log. Whether it changed is
+// asked (one stat call, which costs more than the lookup) at most once per
+// RecheckAfter, and after every write any INI object of this program made:
+// edits by other programs are seen within RecheckAfter, our own at once.
 class TIniFileCache final {
 public:
+  // Milliseconds of a monotonic clock; the default is the steady clock.
+  using TNow = std::function<int64_t()>;
+  explicit TIniFileCache(int64_t RecheckAfterMs = 1000, TNow Now = {});
+
   // The file as it stands now.
   const TIniFile& Read(const std::string& FileName);
   // As TIniFile::WriteString: locked, on the file as it stands on disk.
@@ -132,6 +140,10 @@ public:
 private:
   TIniFile& Fresh(const std::string& FileName);
   std::optional<TIniFile> FFile;
+  int64_t FRecheckAfter;
+  TNow FNow;
+  int64_t FCheckedAt = 0;
+  uint64_t FWritesSeen = 0;
 };
 
 } // namespace kelvo

@@ -33,7 +33,7 @@ class TZoneMapList final {
 public:
   std::string ZoneSection;
   int SelectedIndex = 0; // set by the map page; -1 = none
-  // Relative to the working directory; read anew on every LoadForZone.
+  // Relative to the working directory.
   std::string MapsFileName = "maps/maps.ini";
   // No zone has anywhere near this many maps; a larger MapCount (a typing
   // error, or a damaged file) would otherwise allocate without end.
@@ -42,13 +42,15 @@ public:
   // empty.
   std::function<void(const std::string& Text)> OnWarning;
 
-  TZoneMapList() = default;
+  // Edits of the maps file are seen by the next LoadForZone at most
+  // RecheckAfterMs after they were made.
+  explicit TZoneMapList(int64_t RecheckAfterMs = 1000) : FMapsFile(RecheckAfterMs) {}
   TZoneMapList(const TZoneMapList&) = delete;
   TZoneMapList& operator=(const TZoneMapList&) = delete;
 
   // Refills the list with the maps of the zone (section through
   // [ZoneAliases], else the zone key itself); an empty key leaves it empty.
-  // The file is read again only when it changed on disk since the last call.
+  // The file is read again only when it changed on disk.
   void LoadForZone(std::string_view ZoneKey);
   void Clear();
   // Throws KelvoError("List index out of bounds (N)") outside 0..Count-1.

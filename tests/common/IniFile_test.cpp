@@ -447,7 +447,7 @@ void SetModificationTime(const std::string& File, time_t Sec) {
 
 TEST_F(IniFileTest, CacheSeesEveryChangeMadeOnDisk) {
   const std::string File = Path("items.ini");
-  TIniFileCache Cache;
+  TIniFileCache Cache(0);
   EXPECT_EQ(Cache.Read(File).ReadInteger("S", "a", -1), -1); // missing
   Put(File, "[S]\na=1\n");
   SetModificationTime(File, 1000000);
@@ -466,10 +466,31 @@ TEST_F(IniFileTest, CacheSeesEveryChangeMadeOnDisk) {
   EXPECT_EQ(Cache.Read(File).ReadInteger("S", "a", -1), -1); // deleted
 }
 
+TEST_F(IniFileTest, CacheAsksTheDiskOncePerIntervalAndAfterEveryWriteOfOurs) {
+  const std::string File = Path("items.ini");
+  Put(File, "[S]\na=1\n");
+  int64_t Now = 5000;
+  TIniFileCache Cache(1000, [&] { return Now; });
+  EXPECT_EQ(Cache.Read(File).ReadInteger("S", "a", -1), 1);
+  Put(File, "[S]\na=2\n");
+  SetModificationTime(File, 1000000);
+  Now += 999;
+  EXPECT_EQ(Cache.Read(File).ReadInteger("S", "a", -1), 1); // not asked yet
+  Now += 1;
+  EXPECT_EQ(Cache.Read(File).ReadInteger("S", "a", -1), 2); // an interval later
+  Put(File, "[S]\na=3\n");
+  SetModificationTime(File, 2000000);
+  Now -= 10; // a clock that went back asks again rather than never
+  EXPECT_EQ(Cache.Read(File).ReadInteger("S", "a", -1), 3);
+  // Another object of this program writes the file: seen without waiting.
+  TIniFile(File).WriteInteger("S", "a", 4);
+  EXPECT_EQ(Cache.Read(File).ReadInteger("S", "a", -1), 4);
+}
+
 TEST_F(IniFileTest, CacheWritesThroughAndStillSeesLaterEdits) {
   const std::string File = Path("items.ini");
   Put(File, "; values\n[S]\na=1\n");
-  TIniFileCache Cache;
+  TIniFileCache Cache(0);
   EXPECT_EQ(Cache.Read(File).ReadInteger("S", "a", -1), 1);
   Cache.WriteInteger(File, "S", "b", 20);
   EXPECT_EQ(Get(File), "; values\n[S]\na=1\nb=20\n");

@@ -14,7 +14,7 @@ using namespace kelvo::test;
 namespace {
 struct TMapsFixture {
   TTempDir Dir;
-  TZoneMapList Maps;
+  TZoneMapList Maps{0}; // sees every edit at once
   TMapsFixture(const std::string& Ini) {
     Maps.MapsFileName = Dir / "maps/maps.ini";
     WriteFile(Maps.MapsFileName, Ini);
