@@ -17,6 +17,15 @@
 # Needs SIZE free in ${TMPDIR:-/tmp}; the folder is deleted afterwards.
 set -euo pipefail
 
+# Both on one CPU: the cores of a machine may differ in speed (big and
+# little cores, or a VM's virtual CPUs that its host loads unevenly), and the
+# ratio should not compare one core against another.
+if [[ -z ${KELVO_BENCH_CPU:-} ]] && command -v taskset >/dev/null; then
+  KELVO_BENCH_CPU=$(taskset -pc $$ | sed 's/.*: //; s/[,-].*//')
+  export KELVO_BENCH_CPU
+  exec taskset -c "$KELVO_BENCH_CPU" "$0" "$@"
+fi
+
 root=$(cd "$(dirname "$0")/.." && pwd)
 size=${1:-200M}
 runs=${2:-5}
@@ -64,7 +73,7 @@ mbs() { awk -v b="$bytes" -v s="$1" 'BEGIN {printf "%.0f", (s > 0 ? b / s / 1e6 
 
 ww=$(median "${wc_wall[@]}") wc=$(median "${wc_cpu[@]}")
 sw=$(median "${st_wall[@]}") sc=$(median "${st_cpu[@]}")
-echo "log: $bytes bytes, $lines lines, $enemies enemies (realistic); Items.ini: $keys values; runs: $runs"
+echo "log: $bytes bytes, $lines lines, $enemies enemies (realistic); Items.ini: $keys values; runs: $runs; CPU: ${KELVO_BENCH_CPU:-any}"
 echo "first kelvo-stats run, filling Items.ini: wall ${first% *} s, cpu ${first#* } s"
 printf '%-22s wall %s s (%s MB/s)  cpu %s s (%s MB/s)\n' "wc -l:" "$ww" "$(mbs "$ww")" "$wc" \
   "$(mbs "$wc")"

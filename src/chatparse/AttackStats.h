@@ -3,6 +3,7 @@
 // ended and how fast they came, and the player's own attacks on it by style.
 #include "common/DateTime.h"
 #include "common/HashIndex.h"
+#include "common/RecordPool.h"
 
 #include <cstdint>
 #include <memory>
@@ -26,6 +27,9 @@ enum TBodyLocation { blHead = 0, blTorso = 1, blHand = 2, blArm = 3, blLeg = 4, 
 // One combat style (the empty name: attacks without a style) used on one enemy.
 class TOutgoingDamage final {
 public:
+  static void* operator new(size_t N) { return TRecordPool<TOutgoingDamage>::Allocate(N); }
+  static void operator delete(void* P, size_t N) { TRecordPool<TOutgoingDamage>::Free(P, N); }
+
   int32_t MinDamage = 0;
   int32_t TotalDamage = 0;
   int32_t Attempts = 0;
@@ -88,6 +92,9 @@ private:
 
 class TAttackStats final {
 public:
+  static void* operator new(size_t N) { return TRecordPool<TAttackStats>::Allocate(N); }
+  static void operator delete(void* P, size_t N) { TRecordPool<TAttackStats>::Free(P, N); }
+
   int32_t Evades = 0;
   int32_t Blocks = 0;
   int32_t Parries = 0;

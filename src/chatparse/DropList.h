@@ -3,6 +3,7 @@
 // pair of name and source, with sell values kept between runs in Items.ini.
 #include "common/HashIndex.h"
 #include "common/IniFile.h"
+#include "common/RecordPool.h"
 
 #include <cstdint>
 #include <memory>
@@ -21,6 +22,9 @@ bool IsMagicName(std::string_view Name);
 
 class TDropItem final {
 public:
+  static void* operator new(size_t N) { return TRecordPool<TDropItem>::Allocate(N); }
+  static void operator delete(void* P, size_t N) { TRecordPool<TDropItem>::Free(P, N); }
+
   bool IsMagic = false;
   int32_t Value = 0; // sell value in copper; 0 = not known
   std::string Name;
