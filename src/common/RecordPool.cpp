@@ -2,13 +2,17 @@
 
 #include <cstdint>
 #include <mutex>
+#include <type_traits>
 #include <sys/mman.h>
 
 namespace kelvo::record_pool {
 
 namespace {
+// Records may be freed by destructors of static objects that run after this
+// file's: the lock must still work then, so it must have nothing to destroy.
+static_assert(std::is_trivially_destructible_v<std::mutex>);
 std::mutex Guard;
-}
+} // namespace
 
 void* NewBlock(size_t Bytes) {
   // Twice the size, so that an aligned block fits whatever address the
