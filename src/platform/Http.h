@@ -1,0 +1,28 @@
+#pragma once
+// Plain HTTP GET requests (the mob information service). No proxy is used,
+// whatever the environment says, and redirections are not followed.
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kelvo {
+
+struct THttpResponse {
+  // Empty when a response came (whatever its status); else why none came:
+  // no connection, a time-out, a malformed URL...
+  std::string Error;
+  int Status = 0; // the HTTP status code of the response
+  std::string Body;
+};
+
+class THttp {
+public:
+  using THeaders = std::vector<std::pair<std::string, std::string>>;
+  virtual ~THttp() = default;
+  // Blocks until the response came or TimeoutMs passed.
+  virtual THttpResponse Get(const std::string& Url, const THeaders& Headers,
+                            uint32_t TimeoutMs) = 0;
+};
+
+} // namespace kelvo

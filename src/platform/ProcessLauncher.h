@@ -1,0 +1,19 @@
+#pragma once
+// Starting other programs (the game, after a lost connection). The program
+// and its arguments go to the system as they are: no shell reads them.
+#include <string>
+#include <vector>
+
+namespace kelvo {
+
+class TProcessLauncher {
+public:
+  virtual ~TProcessLauncher() = default;
+  // Starts Program with Arguments (not counting the program itself) in the
+  // folder WorkingFolder (the current one when empty), without waiting for
+  // it. Returns "" when it started, else why not (the system's reason).
+  virtual std::string Start(const std::string& Program, const std::vector<std::string>& Arguments,
+                            const std::string& WorkingFolder) = 0;
+};
+
+} // namespace kelvo
