@@ -20,7 +20,7 @@ class THttp {
 public:
   using THeaders = std::vector<std::pair<std::string, std::string>>;
   virtual ~THttp() = default;
-  // Blocks until the response came or TimeoutMs passed.
+  // Blocks until the response came or TimeoutMs passed (0: no time limit).
   virtual THttpResponse Get(const std::string& Url, const THeaders& Headers,
                             uint32_t TimeoutMs) = 0;
 };

@@ -7,7 +7,7 @@ namespace kelvo {
 
 class TdmdMobInfo final {
 public:
-  TdmdMobInfo() = default;
+  TdmdMobInfo();
   TdmdMobInfo(const TdmdMobInfo&) = delete;
   TdmdMobInfo& operator=(const TdmdMobInfo&) = delete;
 };

@@ -1,0 +1,7 @@
+#include "zones/MobInfoModule.h"
+
+namespace kelvo {
+
+TdmdMobInfo::TdmdMobInfo() = default;
+
+} // namespace kelvo
