@@ -5,8 +5,7 @@
 // sizes: it should stay flat as the block grows.
 #include "LogGenerator.h"
 
-#include "platform/fake/FakeClock.h"
-#include "platform/fake/FakeKeyboard.h"
+#include "platform/fake/FakePlatform.h"
 #include "ui/FilePage.h"
 #include "ui/Main.h"
 
@@ -34,16 +33,13 @@ void BM_FollowTickAppended(benchmark::State& State) {
   kelvo::bench::TLogGenerator Gen(1000);
   Gen.Generate(Block, Bytes);
   const std::string Log = std::filesystem::absolute("chat.log");
-  kelvo::TFakeClock Clock;
-  std::vector<kelvo::TKeyRecord> Keys;
-  kelvo::TFakeKeyboard Keyboard(Keys);
-  kelvo::TFakeWindowSystem Windows(Keys);
-  Keyboard.IsAvailable = false; // nothing is typed anywhere
+  kelvo::TFakePlatform Fakes;
+  Fakes.Keyboard.IsAvailable = false; // nothing is typed anywhere
   for (auto _ : State) {
     State.PauseTiming();
     std::ofstream(Log, std::ios::binary | std::ios::trunc).close();
-    auto Main = std::make_unique<kelvo::TfrmMain>(Clock, Keyboard, Windows,
-                                                  std::filesystem::absolute("kelvo.ini"));
+    auto Main =
+        std::make_unique<kelvo::TfrmMain>(Fakes.Platform(), std::filesystem::absolute("kelvo.ini"));
     Main->show();
     Main->FilePage->cbxFileName->setEditText(QString::fromStdString(Log));
     Main->FilePage->btnTailFile->click();

@@ -3,10 +3,16 @@
 // reach Qt's event loop: every event ends in the error display instead.
 #include "ui/Main.h"
 #include "automation/Settings.h"
+#include "platform/Platform.h"
+#include "platform/linux/CurlHttp.h"
 #include "platform/linux/LinuxClock.h"
+#include "platform/linux/LinuxProcessLauncher.h"
+#include "platform/linux/LinuxRandom.h"
+#include "platform/linux/LinuxSound.h"
 #include "platform/linux/X11Keyboard.h"
 #include "ui/DropsPage.h"
 #include "ui/ErrorDisplay.h"
+#include "ui/EventPump.h"
 #include "ui/FilePage.h"
 #include "ui/MultMobList.h"
 #include "ui/Widgets.h"
@@ -116,7 +122,7 @@ void SaveScreenshots(kelvo::TfrmMain& W, const QString& Dir) {
     W.btnLock->setChecked(false);
     if (P.Page == kelvo::TfrmMain::pgDrops)
       W.DropsPage->DumpDropList(); // the list is written on request only
-    W.ShowPage(P.Page);
+    W.Core().ShowPage(P.Page);
     QApplication::processEvents();
     const QString File = Dir + QStringLiteral("/") + QString::fromLatin1(P.Name) + ".png";
     if (!W.grab().save(File))
@@ -146,19 +152,25 @@ int main(int Argc, char** Argv) {
       Status = 1;
     });
 
-  kelvo::TLinuxClock Clock;
+  // The pauses of the automation (sleeps, typing with wait) keep the window
+  // painted and leave the user's input until the step has ended.
+  kelvo::TLinuxClock LinuxClock;
+  kelvo::TEventLoopClock Clock(LinuxClock);
   // Keys go through X11 (the game runs under Wine there); without an X
   // display the first attempt to type says so in the debug log.
   kelvo::TX11Display Display("");
-  kelvo::TX11Keyboard Keyboard(Display);
+  kelvo::TX11Keyboard X11Keyboard(Display);
+  kelvo::TEventLoopKeyboard Keyboard(X11Keyboard);
   kelvo::TX11WindowSystem Windows(Display);
-  // Typing with wait lets the program handle its own pending input.
-  Keyboard.SetDrainHook([] { QCoreApplication::processEvents(); });
+  kelvo::TLinuxRandom Random;
+  kelvo::TLinuxSound Sound(Clock);
+  kelvo::TLinuxProcessLauncher Processes;
+  kelvo::TCurlHttp Http;
+  const kelvo::TPlatform Platform{Clock, Keyboard, Windows, Random, Sound, Processes, Http};
   std::unique_ptr<kelvo::TfrmMain> Main;
   if (!kelvo::Guarded([&] {
         Main = std::make_unique<kelvo::TfrmMain>(
-            Clock, Keyboard, Windows,
-            kelvo::SettingsFileName(kelvo::FileNameBytes(App.applicationFilePath())),
+            Platform, kelvo::SettingsFileName(kelvo::FileNameBytes(App.applicationFilePath())),
             Options.PrintLog);
       }))
     return 1;

@@ -1,18 +1,13 @@
 #include "automation/MainHandlers.h"
 
-#include "automation/Settings.h"
-#include "automation/sndkey32.h"
 #include "common/DateTime.h"
 #include "common/IniFile.h"
 #include "common/KelvoError.h"
 #include "common/NumberFormat.h"
 
 #include "platform/ThreadPriority.h"
-#include "platform/UsLayout.h"
 
 #include <algorithm>
-#include <charconv>
-#include <ctime>
 #include <exception>
 
 namespace kelvo {
@@ -45,64 +40,38 @@ private:
   const int FUnwinding = std::uncaught_exceptions();
 };
 
+// Marks the engine busy for a scope; nests.
+class TBusy final {
+public:
+  explicit TBusy(bool& Busy) : FBusy(Busy), FWas(Busy) { FBusy = true; }
+  ~TBusy() { FBusy = FWas; }
+  TBusy(const TBusy&) = delete;
+  TBusy& operator=(const TBusy&) = delete;
+
+private:
+  bool& FBusy;
+  const bool FWas;
+};
+
 } // namespace
 
-std::string FormatVersionText(std::string_view Version, uint32_t Flags) {
-  int Parts[4] = {0, 0, 0, 0};
-  size_t Count = 0;
-  const char* P = Version.data();
-  const char* const End = P + Version.size();
-  while (Count < 4) {
-    const auto [Next, Err] = std::from_chars(P, End, Parts[Count]);
-    if (Err != std::errc() || Parts[Count] < 0 || Parts[Count] > 0xFFFF)
-      return "";
-    ++Count;
-    P = Next;
-    if (P == End)
-      break;
-    if (*P != '.')
-      return "";
-    ++P;
-  }
-  if (Count < 3 || P != End)
-    return "";
-  std::string Text =
-      std::to_string(Parts[0]) + "." + std::to_string(Parts[1]) + "." + std::to_string(Parts[2]);
-  static const char* const Names[] = {" [Debug]",         " [PreRelease]",    " [Patched]",
-                                      " [Private Build]", " [Info Inferred]", " [Special Build]"};
-  for (int Bit = 0; Bit < 6; ++Bit)
-    if (Flags & (1u << Bit))
-      Text += Names[Bit];
-  return Text;
-}
-
-std::string FormatSessionTime(double DateTime) {
-  const TDateTimeParts P = DecodeDateTime(DateTime);
-  std::tm Tm{};
-  Tm.tm_year = P.Year - 1900;
-  Tm.tm_mon = P.Month - 1;
-  Tm.tm_mday = P.Day;
-  Tm.tm_hour = P.Hour;
-  Tm.tm_min = P.Min;
-  Tm.tm_sec = P.Sec;
-  char Buf[64];
-  const size_t N = std::strftime(Buf, sizeof Buf, "%d %b @ %H:%M", &Tm);
-  return std::string(Buf, N);
-}
-
-TMainHandlers::TMainHandlers(TMainView& AView, TClock& AClock, TKeyboard& AKeyboard,
-                             TWindowSystem& AWindows)
-    : View(AView), Clock(AClock), Keyboard(AKeyboard), Windows(AWindows) {
-  ResetHuntState();
+TMainHandlers::TMainHandlers(const TPlatform& APlatform, const TViews& AViews,
+                             std::unique_ptr<TDAOCFileChatParser> AParser)
+    : Platform(APlatform), Views(AViews), Parser(std::move(AParser)),
+      KeySender(Platform, Views.Main, ParsingEntireFile), HuntAssist(Platform, KeySender) {
   StyleProfile = std::make_unique<TStyleControlInfo>();
-  Parser = std::make_unique<TDAOCFileChatParser>(Clock);
+  if (!Parser)
+    Parser = std::make_unique<TDAOCFileChatParser>(Platform.Clock);
   WireParserEvents();
 }
 
 void TMainHandlers::WireParserEvents() {
   TDAOCFileChatParser& P = *Parser;
   const auto Bind = [this](void (TMainHandlers::*Handler)(TDAOCChatParser&)) {
-    return [this, Handler](TDAOCChatParser& Sender) { (this->*Handler)(Sender); };
+    return [this, Handler](TDAOCChatParser& Sender) {
+      const TBusy Busy(FBusy);
+      (this->*Handler)(Sender);
+    };
   };
   P.OnZoneEnter = Bind(&TMainHandlers::ParserZoneEnter);
   P.OnZoneLeave = Bind(&TMainHandlers::ParserZoneLeave);
@@ -114,6 +83,7 @@ void TMainHandlers::WireParserEvents() {
   P.OnLogClosed = Bind(&TMainHandlers::ParserLogClosed);
   P.OnLogOpened = Bind(&TMainHandlers::ParserLogOpened);
   P.OnCraftMade = [this](TDAOCChatParser& Sender, int32_t Quality) {
+    const TBusy Busy(FBusy);
     ParserCraftMade(Sender, Quality);
   };
   P.OnIncomingAttack = Bind(&TMainHandlers::ParserIncomingAttack);
@@ -127,12 +97,12 @@ void TMainHandlers::WireParserEvents() {
 void TMainHandlers::LoadSettings(const TIniFile& Ini) {
   // A priority the system refuses (raising it needs privileges) stays as it was.
   SetThreadPriority(Ini.ReadInteger("System", "TailThreadPriority", 0));
-  TradeskillProgression = Ini.ReadString("HuntAssist", "TradeskillProgression", "");
-  TradeskillTargetQuality = Ini.ReadInteger("HuntAssist", "TradeskillTargetQuality", 0);
-  TradeskillTargetSound = Ini.ReadString("HuntAssist", "TradeskillTargetSound", "");
-  TradeSkillProgressionIdx = 1;
-  StyleTimingFudge = Ini.ReadInteger("HuntAssist", "StyleTimingFudge", 1000);
-  MinStyleTimingFudge = Ini.ReadInteger("HuntAssist", "MinStyleTimingFudge", 1000);
+  Tradeskill.TradeskillProgression = Ini.ReadString("HuntAssist", "TradeskillProgression", "");
+  Tradeskill.TradeskillTargetQuality = Ini.ReadInteger("HuntAssist", "TradeskillTargetQuality", 0);
+  Tradeskill.TradeskillTargetSound = Ini.ReadString("HuntAssist", "TradeskillTargetSound", "");
+  Tradeskill.TradeSkillProgressionIdx = 1;
+  HuntAssist.StyleTimingFudge = Ini.ReadInteger("HuntAssist", "StyleTimingFudge", 1000);
+  HuntAssist.MinStyleTimingFudge = Ini.ReadInteger("HuntAssist", "MinStyleTimingFudge", 1000);
   const std::string Profile = Ini.ReadString("HuntAssist", "Profile", "Default");
   StyleProfile->LoadProfile(Ini, Profile);
   if (!StyleProfile->ProfileName.empty())
@@ -141,108 +111,25 @@ void TMainHandlers::LoadSettings(const TIniFile& Ini) {
 
 void TMainHandlers::SaveSettings(TIniFile& Ini) {
   if (!StyleProfile->Hunt.empty()) {
-    Ini.WriteInteger("HuntAssist", "StyleTimingFudge", StyleTimingFudge);
-    Ini.WriteInteger("HuntAssist", "MinStyleTimingFudge", MinStyleTimingFudge);
+    Ini.WriteInteger("HuntAssist", "StyleTimingFudge", HuntAssist.StyleTimingFudge);
+    Ini.WriteInteger("HuntAssist", "MinStyleTimingFudge", HuntAssist.MinStyleTimingFudge);
   }
-  if (!TradeskillProgression.empty())
-    Ini.WriteString("HuntAssist", "TradeSkillProgression", TradeskillProgression);
-}
-
-void TMainHandlers::ResetHuntState() {
-  AttackState = 0;
-  NextStyle = 0;
-  LastDefense = 0;
-  TargetRollRange = 10;
-  DirectDamageReadyTick = 0;
-  CombatDamage = 0;
-}
-
-void TMainHandlers::SetAttackState(uint8_t State) {
-  Trace("Setting attack state to: " + std::to_string(State));
-  AttackState = State;
+  if (!Tradeskill.TradeskillProgression.empty())
+    Ini.WriteString("HuntAssist", "TradeSkillProgression", Tradeskill.TradeskillProgression);
 }
 
 void TMainHandlers::ShowPage(int PageIndex) {
-  if (ParsingEntireFile || View.PageLocked())
+  if (ParsingEntireFile || Views.Main.PageLocked())
     return;
-  View.SelectPage(PageIndex);
-}
-
-// ---- Typing into the game ----
-
-bool TMainHandlers::CanSendKeys() {
-  if (Keyboard.Available() && Windows.Available())
-    return true;
-  if (!FNoDisplayLogged) {
-    FNoDisplayLogged = true;
-    Log("No X11 display: keys cannot be sent");
-  }
-  return false;
-}
-
-bool TMainHandlers::OwnWindowInFront() {
-  return View.IsOwnWindow(Windows.ForegroundWindow());
-}
-
-void TMainHandlers::DoSendKeys(const std::string& Keys) {
-  if (Keys.empty())
-    return;
-  Trace("SendKeys: " + Keys);
-  if (ParsingEntireFile || !CanSendKeys() || OwnWindowInFront())
-    return;
-  if (Keys.size() == 1 && Keys[0] >= '0' && Keys[0] <= '9') {
-    SendOneKeyNoFocus(Keys[0]);
-    return;
-  }
-  SendKeyString(Keyboard, Clock, Keys, false);
-}
-
-void TMainHandlers::DoSyncSendKeys(const std::string& Keys) {
-  Trace("SSendKeys: " + Keys);
-  if (!CanSendKeys() || OwnWindowInFront())
-    return;
-  SendKeyString(Keyboard, Clock, Keys, true);
-}
-
-void TMainHandlers::SendOneKeyNoFocus(char Ch) {
-  if (!CanSendKeys())
-    return;
-  const TWindowHandle Game = Windows.FindWindowByClass("DAoCMWC");
-  if (!Game) {
-    Log("SendOneKeyNoFocus: Window not found");
-    return;
-  }
-  const auto Vk = static_cast<uint8_t>(Keyboard.VkKeyScan(Ch) & 0xFF);
-  const uint32_t LParam = (Keyboard.MapVirtualKey(Vk) & 0xFF) << 16;
-  Windows.SendKeyMessage(Game, WM_KEYDOWN, Vk, LParam);
-  Windows.SendKeyMessage(Game, WM_CHAR, static_cast<unsigned char>(Ch), LParam);
-  Windows.SendKeyMessage(Game, WM_KEYUP, Vk, LParam | 0x80000000u);
-}
-
-void TMainHandlers::ChangeQuickbarPage(int32_t Page, bool LongPause) {
-  // Like every other typing, never into the main window itself: the Shift
-  // held here would land in it.
-  if (!CanSendKeys() || OwnWindowInFront())
-    return;
-  const auto ShiftScan = static_cast<uint8_t>(Keyboard.MapVirtualKey(VK_SHIFT) & 0xFF);
-  Keyboard.KeybdEvent(VK_SHIFT, ShiftScan, 0);
-  // Shift must come up again even when the page text fails to type.
-  try {
-    SendKeyString(Keyboard, Clock, std::to_string(Page), true);
-    Trace("Changing quickbar to page " + std::to_string(Page));
-    Clock.Sleep(LongPause ? 500 : 100);
-  } catch (...) {
-    Keyboard.KeybdEvent(VK_SHIFT, ShiftScan, KEYEVENTF_KEYUP);
-    throw;
-  }
-  Keyboard.KeybdEvent(VK_SHIFT, ShiftScan, KEYEVENTF_KEYUP);
+  Views.Main.SelectPage(PageIndex);
 }
 
 // ---- Parsing modes ----
 
 void TMainHandlers::ParseEntireFile(const std::string& FileName) {
+  const TBusy Busy(FBusy);
   ParsingEntireFile = true;
-  AttackState = 0;
+  HuntAssist.AttackState = 0;
   try {
     Parser->OpenLog(FileName);
     Parser->Reset();
@@ -251,33 +138,34 @@ void TMainHandlers::ParseEntireFile(const std::string& FileName) {
     Parser->RealmPoints = 0;
     Parser->BountyPoints = 0;
     std::fill(std::begin(Parser->CraftSince), std::end(Parser->CraftSince), 0);
-    View.ResetExperienceGraph();
-    const uint32_t Start = Clock.GetTickCount();
+    Views.Combat.ResetExperienceGraph();
+    const uint32_t Start = Platform.Clock.GetTickCount();
     uint32_t LastShown = 0;
     try {
       while (!Parser->AtEnd()) {
         Parser->ParseNextLine();
-        const uint32_t Now = Clock.GetTickCount();
+        const uint32_t Now = Platform.Clock.GetTickCount();
         if (Now - LastShown > FilePosRefreshMs) {
-          View.FlushRefreshes();
-          View.SetFileLabel(TFileLabel::FilePos, FormatThousands64(Parser->LogPosition()), true);
+          Views.Main.FlushRefreshes();
+          Views.File.SetFileLabel(TFileLabel::FilePos, FormatThousands64(Parser->LogPosition()),
+                                  true);
           LastShown = Now;
         }
       }
     } catch (const std::exception& E) {
       ThrowWithLine(E);
     }
-    View.FlushRefreshes();
-    View.SetFileLabel(TFileLabel::FilePos, FormatThousands64(Parser->LogPosition()), false);
+    Views.Main.FlushRefreshes();
+    Views.File.SetFileLabel(TFileLabel::FilePos, FormatThousands64(Parser->LogPosition()), false);
     LogLineEndWarning();
-    Log("Total time: " + std::to_string(Clock.GetTickCount() - Start));
+    Log("Total time: " + std::to_string(Platform.Clock.GetTickCount() - Start));
   } catch (...) {
     ParsingEntireFile = false;
-    View.FlushRefreshes();
+    Views.Main.FlushRefreshes();
     throw;
   }
   ParsingEntireFile = false;
-  View.FlushRefreshes(); // the time line itself
+  Views.Main.FlushRefreshes(); // the time line itself
 }
 
 void TMainHandlers::ThrowWithLine(const std::exception& E) {
@@ -297,7 +185,7 @@ void TMainHandlers::FollowLog(const std::string& FileName) {
   if (FileName.empty() && Parser->LogFileName.empty())
     throw KelvoError("Filename is blank");
   Parser->OpenLog(FileName);
-  View.SetFileLabel(TFileLabel::PollFileName, Parser->LogFileName, false);
+  Views.File.SetFileLabel(TFileLabel::PollFileName, Parser->LogFileName, false);
   Parser->SeekToEnd();
 }
 
@@ -305,12 +193,17 @@ void TMainHandlers::StopFollowing() {
   Parser->CloseLog();
   for (TFileLabel L : {TFileLabel::PollFileName, TFileLabel::FullFileName, TFileLabel::FilePos,
                        TFileLabel::FileSize})
-    View.SetFileLabel(L, "", false);
+    Views.File.SetFileLabel(L, "", false);
 }
 
 int TMainHandlers::CheckTimerTick() {
+  // A tick that falls due while the engine pauses inside a step: the lines
+  // wait for the next tick rather than being read in the middle of the step.
+  if (FBusy)
+    return NextTickInterval();
+  const TBusy Busy(FBusy);
   // The pages show the tick's lines once, at its end (also when it fails).
-  const THeldRefreshes Hold(View, ParsingAppendedLines);
+  const THeldRefreshes Hold(Views.Main, ParsingAppendedLines);
   try {
     switch (Parser->CheckLogFile()) {
     case TDAOCFileChatParser::TLogChange::Truncated:
@@ -328,8 +221,8 @@ int TMainHandlers::CheckTimerTick() {
     ThrowWithLine(E);
   }
   LogLineEndWarning();
-  View.SetFileLabel(TFileLabel::FileSize, FormatThousands64(Parser->LogSize()), false);
-  return AttackState == 4 || AttackState == 6 ? 100 : 1000;
+  Views.File.SetFileLabel(TFileLabel::FileSize, FormatThousands64(Parser->LogSize()), false);
+  return NextTickInterval();
 }
 
 // ---- Parser events ----
@@ -355,63 +248,63 @@ void TMainHandlers::ParserLocation(TDAOCChatParser& Sender) {
 
 void TMainHandlers::ParserLogOpened(TDAOCChatParser& Sender) {
   Log("Session started: " + FormatSessionTime(Sender.LogDateTime()));
-  ResetHuntState();
-  RestartAt = 0;
+  HuntAssist.ResetHuntState();
+  Relaunch.RestartAt = 0;
 }
 
 void TMainHandlers::ParserLogClosed(TDAOCChatParser& Sender) {
   Log("Session ended: " + FormatSessionTime(Sender.LogDateTime()));
-  SetAttackState(0);
+  HuntAssist.SetAttackState(0);
 }
 
 void TMainHandlers::ParserTarget(TDAOCChatParser& Sender) {
   if (ParsingEntireFile)
     return;
-  Trace("Target: " + Sender.Target);
+  KeySender.Trace("Target: " + Sender.Target);
   Sender.Enemies.SelectEnemy(Sender.Target);
   ParserIncomingStats(Sender);
-  if (!View.OutStatsLocked())
-    View.UpdateOutAttackStats();
-  View.UpdateMobKillCount();
+  if (!Views.Combat.OutStatsLocked())
+    Views.Combat.UpdateOutAttackStats();
+  Views.Combat.UpdateMobKillCount();
 }
 
 void TMainHandlers::ParserIncomingStats(TDAOCChatParser&) {
-  if (!View.InStatsLocked())
-    View.UpdateInAttackStats();
+  if (!Views.Combat.InStatsLocked())
+    Views.Combat.UpdateInAttackStats();
   ShowPage(TMainView::pgCombat);
 }
 
 void TMainHandlers::ParserExperience(TDAOCChatParser& Sender) {
-  View.UpdateMobKillCount();
-  View.UpdateExperience();
+  Views.Combat.UpdateMobKillCount();
+  Views.Combat.UpdateExperience();
   if (const TAttackStats* E = Sender.Enemies.Current; E && E->LastExperience > 0)
-    View.AddExperienceBar(E->LastExperience);
+    Views.Combat.AddExperienceBar(E->LastExperience);
 }
 
 void TMainHandlers::ParserIncomingAttack(TDAOCChatParser&) {
-  Trace("In Attack");
-  View.UpdateInAttackDelay();
+  KeySender.Trace("In Attack");
+  Views.Combat.UpdateInAttackDelay();
 }
 
 void TMainHandlers::ParserOutgoingAttack(TDAOCChatParser&) {
-  Trace("Out attack");
-  View.UpdateOutAttackDelay();
-  if (!View.OutStatsLocked())
-    View.UpdateOutAttackStats();
+  KeySender.Trace("Out attack");
+  Views.Combat.UpdateOutAttackDelay();
+  if (!Views.Combat.OutStatsLocked())
+    Views.Combat.UpdateOutAttackStats();
 }
 
 void TMainHandlers::ParserPointsGained(TDAOCChatParser&) {
-  View.UpdateExperience();
+  Views.Combat.UpdateExperience();
 }
 
 void TMainHandlers::ParserTradeskillTask(TDAOCChatParser&) {
-  View.ShowTradeskillTask();
+  Views.Task.ShowTradeskillTask();
   ShowPage(TMainView::pgTasking);
 }
 
 void TMainHandlers::ParserCraftMade(TDAOCChatParser&, int32_t) {
-  View.ShowCraftOdds();
-  View.UpdateQualityGraph();
+  Views.Task.ShowCraftOdds();
+  Views.Task.UpdateQualityGraph();
   ShowPage(TMainView::pgTasking);
 }
 

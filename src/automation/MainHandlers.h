@@ -1,21 +1,24 @@
 #pragma once
-// The main window without its widgets: the file-bound parser, the fields the
-// window keeps for the pages and the automation, the parser event handlers,
-// page jumps and the two ways of reading the chat log (the whole file in one
-// loop, or following it one timer tick at a time). The window owns one and
-// shows what it is told through TMainView.
-#include "automation/MainView.h"
+// The engine behind the main window: the file-bound parser, the style
+// profile and the automation's parts, the parser event handlers, page jumps
+// and the two ways of reading the chat log (the whole file in one loop, or
+// following it one timer tick at a time). The window owns one and shows what
+// it is told through its views. Each ParserX handler is the one place where
+// the order of its steps (automation steps and page refreshes) is written.
+#include "automation/ChatCommands.h"
+#include "automation/HuntAssist.h"
+#include "automation/KeySender.h"
+#include "automation/PageViews.h"
+#include "automation/Relaunch.h"
 #include "automation/StyleProfile.h"
+#include "automation/Tradeskill.h"
 #include "input/FileChatParse.h"
-#include "platform/Clock.h"
-#include "platform/Keyboard.h"
-#include "platform/WindowSystem.h"
+#include "platform/Platform.h"
 
 #include <cstdint>
 #include <exception>
 #include <memory>
 #include <string>
-#include <string_view>
 
 namespace kelvo {
 
@@ -23,15 +26,16 @@ class TIniFile;
 
 class TMainHandlers final {
 public:
-  // View, Clock, Keyboard and Windows must outlive this object.
-  TMainHandlers(TMainView& View, TClock& Clock, TKeyboard& Keyboard, TWindowSystem& Windows);
+  // Platform's services and the views must outlive this object. Parser: the
+  // parser to keep, when the caller made it (its pages need it before the
+  // engine exists); without one the engine makes its own.
+  TMainHandlers(const TPlatform& Platform, const TViews& Views,
+                std::unique_ptr<TDAOCFileChatParser> Parser = nullptr);
   TMainHandlers(const TMainHandlers&) = delete;
   TMainHandlers& operator=(const TMainHandlers&) = delete;
 
-  TMainView& View;
-  TClock& Clock;
-  TKeyboard& Keyboard;
-  TWindowSystem& Windows;
+  TPlatform Platform;
+  TViews Views;
   std::unique_ptr<TDAOCFileChatParser> Parser;
   std::unique_ptr<TStyleControlInfo> StyleProfile;
   // True only while ParseEntireFile runs: page jumps and map updates wait.
@@ -42,24 +46,17 @@ public:
   // show the last of each kind at its end (TMainView::FlushRefreshes), so
   // that reading many lines at once costs no more per line than reading few.
   bool RefreshesHeld() const { return ParsingEntireFile || ParsingAppendedLines; }
+  // True while a parse-all, a tick or a parser handler runs. Pauses inside
+  // them let the window's timers run; a check timer tick that falls due
+  // meanwhile does nothing.
+  bool Busy() const { return FBusy; }
 
-  // Hunt assist state that the shell resets; the assist itself builds on it.
-  uint8_t AttackState = 0;
-  uint8_t NextStyle = 0;
-  uint8_t LastDefense = 0;
-  int32_t TargetRollRange = 0;
-  uint32_t DirectDamageReadyTick = 0;
-  int32_t CombatDamage = 0;
-  // When the game is to be restarted after a lost connection; 0 = none.
-  double RestartAt = 0;
-
-  // Settings kept for the automation.
-  std::string TradeskillProgression;
-  int32_t TradeskillTargetQuality = 0;
-  std::string TradeskillTargetSound;
-  int32_t TradeSkillProgressionIdx = 0;
-  int32_t StyleTimingFudge = 0;
-  int32_t MinStyleTimingFudge = 0;
+  // The automation's parts.
+  TKeySender KeySender;
+  THuntAssist HuntAssist;
+  TChatCommands ChatCommands;
+  TTradeskill Tradeskill;
+  TRelaunch Relaunch;
 
   // The settings other than the recent files (which belong to the window's
   // file name box): thread priority, tradeskill progression, style timing
@@ -69,32 +66,20 @@ public:
   // write to <file>" when the file cannot be written.
   void SaveSettings(TIniFile& Ini);
 
-  void ResetHuntState();
-  void SetAttackState(uint8_t State);
-  // Discards the automation's step-by-step texts.
-  void Trace(const std::string&) {}
-
-  // Typing into the game. Keys go to the window in front, never while the
-  // main window is in front, and DoSendKeys types nothing during a parse-all;
-  // a single digit goes straight to the game window. Errors of the key
-  // language propagate.
-  void DoSendKeys(const std::string& Keys);
-  void DoSyncSendKeys(const std::string& Keys);
-  void SendOneKeyNoFocus(char Ch);
-  void ChangeQuickbarPage(int32_t Page, bool LongPause);
-  void Button1Click() { SendOneKeyNoFocus('8'); }
+  void Button1Click() { KeySender.SendOneKeyNoFocus('8'); }
 
   // Jumps to a page unless a whole file is being parsed or the page is locked.
   void ShowPage(int PageIndex);
-  void Log(const std::string& Text) { View.Log(Text); }
+  void Log(const std::string& Text) { Views.Main.Log(Text); }
 
   // Parsing modes. ParseEntireFile leaves ParsingEntireFile false even when
   // it fails, and shows the same figures however often it parses a file.
   // FollowLog: the button went down (REQUIRES a name or an open file;
   // "Filename is blank" otherwise). CheckTimerTick: one tick without
-  // stopping and starting the timer; returns the next interval in ms. An
-  // error while the log's lines are read names the line ("line 5000: ...",
-  // or "line 12 read since following began: ..." when following).
+  // stopping and starting the timer; returns the next interval in ms; while
+  // Busy it reads nothing. An error while the log's lines are read names the
+  // line ("line 5000: ...", or "line 12 read since following began: ..."
+  // when following).
   void ParseEntireFile(const std::string& FileName);
   void FollowLog(const std::string& FileName);
   void StopFollowing();
@@ -122,28 +107,9 @@ private:
   // has been read.
   [[noreturn]] void ThrowWithLine(const std::exception& E);
   void LogLineEndWarning();
-  // False without a display to type on; says so in the debug log once.
-  bool CanSendKeys();
-  bool OwnWindowInFront();
+  int NextTickInterval() const { return HuntAssist.WantsFastTicks() ? 100 : 1000; }
 
-  bool FNoDisplayLogged = false;
+  bool FBusy = false;
 };
-
-// Flags of a program version, as version resources carry them.
-enum : uint32_t {
-  VersionFlagDebug = 0x01,
-  VersionFlagPreRelease = 0x02,
-  VersionFlagPatched = 0x04,
-  VersionFlagPrivateBuild = 0x08,
-  VersionFlagInfoInferred = 0x10,
-  VersionFlagSpecialBuild = 0x20,
-};
-// "major.minor.release" of a version "a.b.c[.d]" (the fourth part is not
-// shown) followed by " [Debug]", " [PreRelease]"... for each flag set; empty
-// when Version is not such a text.
-std::string FormatVersionText(std::string_view Version, uint32_t Flags);
-
-// "dd mmm @ hh:nn" with the locale's abbreviated month name.
-std::string FormatSessionTime(double DateTime);
 
 } // namespace kelvo

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 
 namespace kelvo {
 
@@ -57,6 +58,20 @@ std::string FormatIsoDateTime(TDateTime DT) {
   std::snprintf(Buf, sizeof Buf, "%04d-%02d-%02d %02d:%02d:%02d", P.Year, P.Month, P.Day, P.Hour,
                 P.Min, P.Sec);
   return Buf;
+}
+
+std::string FormatSessionTime(TDateTime DT) {
+  const TDateTimeParts P = DecodeDateTime(DT);
+  std::tm Tm{};
+  Tm.tm_year = P.Year - 1900;
+  Tm.tm_mon = P.Month - 1;
+  Tm.tm_mday = P.Day;
+  Tm.tm_hour = P.Hour;
+  Tm.tm_min = P.Min;
+  Tm.tm_sec = P.Sec;
+  char Buf[64];
+  const size_t N = std::strftime(Buf, sizeof Buf, "%d %b @ %H:%M", &Tm);
+  return std::string(Buf, N);
 }
 
 } // namespace kelvo

@@ -25,5 +25,7 @@ TDateTimeParts DecodeDateTime(TDateTime DT);
 
 // "YYYY-MM-DD HH:MM:SS".
 std::string FormatIsoDateTime(TDateTime DT);
+// "dd mmm @ hh:nn" with the locale's abbreviated month name (LC_TIME).
+std::string FormatSessionTime(TDateTime DT);
 
 } // namespace kelvo

@@ -1,8 +1,8 @@
 #include "ui/CombatPage.h"
 
-#include "automation/MainHandlers.h"
-#include "chatparse/AttackStats.h"
+#include "chatparse/ChatParse.h"
 #include "common/NumberFormat.h"
+#include "ui/CombatLabels.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/ListDialog.h"
 #include "ui/Pictures.h"
@@ -15,8 +15,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -27,8 +25,6 @@
 #include <QValueAxis>
 
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
 
 namespace kelvo {
 
@@ -36,75 +32,7 @@ namespace {
 
 const QColor BarColour(58, 110, 165);
 
-// A label that reacts to a click of the left button released over it.
-class TClickLabel final : public QLabel {
-public:
-  using QLabel::QLabel;
-  std::function<void()> OnClick;
-
-protected:
-  void mouseReleaseEvent(QMouseEvent* Event) override {
-    QLabel::mouseReleaseEvent(Event);
-    if (Event->button() == Qt::LeftButton && rect().contains(Event->position().toPoint()) &&
-        OnClick)
-      OnClick();
-  }
-};
-
-// "5.7": one decimal, ties away from zero, never "-0.0".
-std::string OneDecimal(double X) {
-  char Buf[48];
-  std::snprintf(Buf, sizeof Buf, "%.1f", std::round(X * 10) / 10 + 0.0);
-  return Buf;
-}
-
-QString CountAndPercent(int32_t Count, double Percent) {
-  return QString::number(Count) + QStringLiteral(" (") + Latin1(FormatPercent(Percent)) +
-         QLatin1Char(')');
-}
-
-QString Delay(int32_t Ms) {
-  return Ms == 0 ? QStringLiteral("-") : QString::number(Ms) + QStringLiteral(" ms");
-}
-
 } // namespace
-
-// ---- TStyleGrid ----
-
-TStyleGrid::TStyleGrid(QWidget* Parent) : QWidget(Parent) {
-  setFocusPolicy(Qt::NoFocus);
-}
-
-void TStyleGrid::SetRowCount(int Count) {
-  if (Count == FRowCount)
-    return;
-  FRowCount = Count;
-  update();
-}
-
-QRect TStyleGrid::CellRect(int Col, int Row) const {
-  const int Left = Col == 0 ? 0 : ColWidths[0];
-  const int Top = Row == 0 ? 0 : HeadingHeight + (Row - 1) * RowHeight;
-  return QRect(Left, Top, ColWidths[Col], Row == 0 ? HeadingHeight : RowHeight);
-}
-
-void TStyleGrid::paintEvent(QPaintEvent* Event) {
-  Guarded([&] {
-    QPainter P(this);
-    P.fillRect(rect(), palette().color(QPalette::Active, QPalette::Button));
-    if (!OnDrawCell)
-      return;
-    for (int Row = 0; Row < FRowCount; ++Row) {
-      if (CellRect(0, Row).top() >= height())
-        break;
-      for (int Col = 0; Col < 2; ++Col) {
-        const QRect R = CellRect(Col, Row);
-        if (R.intersects(Event->rect()))
-          OnDrawCell(P, Col, Row, R);
-      }
-    }
-  });
-}
 
 // ---- TCombatPage ----
 
@@ -137,43 +65,38 @@ const TLocationRow LocationRows[] = {
 
 } // namespace
 
-// Each refresh first takes a copy of the raw values it shows, then puts them
-// on the widgets. While a parse runs (a whole file, or a follow tick) only
-// the copy is taken (it runs once per combat line, so it formats nothing) and
-// FlushRefreshes puts the last copy of each kind on the widgets: the page
-// then shows exactly what refreshing every time would have left on it.
+// Each refresh keeps a copy of the raw values it shows (THeldRefresh): the
+// enemy's counts in a record of its own, so that the model's own percentages
+// and averages read it.
 struct TCombatPage::TImpl {
-  explicit TImpl(TMainHandlers& ACore) : Core(ACore) {}
+  TImpl(TCombatPage& Page, TDAOCChatParser& AParser, THoldRefreshes AHeld)
+      : Parser(AParser), Held(std::move(AHeld)),
+        In(Held, [&Page](const TAttackStats& S) { Page.ApplyInStats(S); }),
+        InDelay(Held, [&Page](const int32_t& Ms) { Page.ApplyInDelay(Ms); }),
+        Out(Held, [&Page](const TOutFigures& O) { Page.ApplyOutStats(O); }),
+        OutDelay(Held, [&Page](const int32_t& Ms) { Page.ApplyOutDelay(Ms); }),
+        Kills(Held, [&Page](const int32_t& K) { Page.ApplyKillCount(K); }),
+        Experience(Held, [&Page](const TExperienceFigures& E) { Page.ApplyExperience(E); }) {}
 
-  TMainHandlers& Core;
-  TAttackStatsList& Enemies() { return Core.Parser->Enemies; }
+  TDAOCChatParser& Parser;
+  const THoldRefreshes Held;
+  TAttackStatsList& Enemies() { return Parser.Enemies; }
   const TAttackStats* OutPainted() const {
-    return OutShown ? Core.Parser->Enemies.FindEnemy(ShownOutName) : nullptr;
+    return OutShown ? Parser.Enemies.FindEnemy(ShownOutName) : nullptr;
   }
-  bool Deferred() const { return Core.RefreshesHeld(); }
 
-  // The counts of the enemy of the last UpdateInAttackStats; a record of its
-  // own so that the model's own percentages and averages read it.
-  TAttackStats In;
-  bool InPending = false;
-  int32_t InDelay = 0;
-  bool InDelayPending = false;
-  std::string OutName;
-  int OutStyles = 0;
-  bool OutPending = false;
+  THeldRefresh<TAttackStats> In;
+  THeldRefresh<int32_t> InDelay;
+  THeldRefresh<TOutFigures> Out;
+  THeldRefresh<int32_t> OutDelay;
+  THeldRefresh<int32_t> Kills;
+  THeldRefresh<TExperienceFigures> Experience;
+  // Bars add up rather than replace one another: those not yet on the chart.
+  QList<qreal> Bars;
   // The enemy whose name lblOutMobName shows: the grid paints its styles,
   // looked up when painted so that a reset that freed it empties the grid.
   std::string ShownOutName;
   bool OutShown = false;
-  int32_t OutDelay = 0;
-  bool OutDelayPending = false;
-  int32_t Kills = 0;
-  bool KillsPending = false;
-  int64_t Experience = 0;
-  int32_t RealmPoints = 0;
-  int32_t BountyPoints = 0;
-  bool ExperiencePending = false;
-  QList<qreal> Bars;
 
   QValueAxis* AxisX = nullptr;
   QValueAxis* AxisY = nullptr;
@@ -181,47 +104,10 @@ struct TCombatPage::TImpl {
   QSpacerItem* ChartSpacer = nullptr;
 };
 
-TCombatPage::TCombatPage(TMainHandlers& Core, QWidget* Parent)
-    : QWidget(Parent), FImpl(new TImpl(Core)) {
+TCombatPage::TCombatPage(TDAOCChatParser& Parser, THoldRefreshes RefreshesHeld, QWidget* Parent)
+    : QWidget(Parent), FImpl(std::make_unique<TImpl>(*this, Parser, std::move(RefreshesHeld))) {
   setObjectName(QStringLiteral("CombatPage"));
   setFont(ArialPixels(11));
-
-  const auto Caption = [this](const char* Text) {
-    return new QLabel(QString::fromLatin1(Text), this);
-  };
-  // A caption with its value at the right.
-  const auto Row = [&](QVBoxLayout* Column, const char* Text, QLabel* Value, int Indent = 0) {
-    auto* R = new QHBoxLayout;
-    R->setContentsMargins(Indent, 0, 0, 0);
-    R->addWidget(Caption(Text), 1);
-    R->addWidget(Value);
-    Column->addLayout(R);
-  };
-  const auto EnemyRow = [&](QVBoxLayout* Column, const char* Name, const char* LockName,
-                            QLabel*& NameLabel, QToolButton*& Lock) {
-    auto* L = new TClickLabel(this);
-    L->setObjectName(QString::fromLatin1(Name));
-    QPalette Pal = L->palette();
-    Pal.setColor(QPalette::WindowText, Qt::blue);
-    L->setPalette(Pal);
-    L->setToolTip(QStringLiteral("Click to select another enemy"));
-    L->setCursor(Qt::PointingHandCursor);
-    NameLabel = L;
-    Lock = new QToolButton(this);
-    Lock->setObjectName(QString::fromLatin1(LockName));
-    Lock->setCheckable(true);
-    Lock->setAutoRaise(true);
-    Lock->setIcon(PadlockPicture());
-    Lock->setIconSize(QSize(16, 16));
-    Lock->setFixedSize(20, 20);
-    auto* R = new QHBoxLayout;
-    R->addWidget(Caption("Enemy"));
-    R->addSpacing(6);
-    R->addWidget(L, 1);
-    R->addWidget(Lock);
-    Column->addLayout(R);
-    return L;
-  };
 
   auto* Top = new QVBoxLayout(this);
   Top->setContentsMargins(4, 4, 4, 4);
@@ -234,81 +120,20 @@ TCombatPage::TCombatPage(TMainHandlers& Core, QWidget* Parent)
   auto* Columns = new QHBoxLayout(Upper);
   Columns->setContentsMargins(0, 0, 0, 0);
   Columns->setSpacing(8);
-
-  // Left: the current enemy's attacks on the player.
-  auto* LeftBox = new QWidget(Upper);
-  LeftBox->setFixedWidth(260);
-  auto* Left = new QVBoxLayout(LeftBox);
-  Left->setSpacing(1);
-  Left->setContentsMargins(0, 0, 0, 0);
-  Left->addWidget(new TBand(QStringLiteral("Attacks against you"), this));
-  TClickLabel* InName = EnemyRow(Left, "lblInMobName", "btnLockInMOB", lblInMobName, btnLockInMOB);
-  lblInAttackDelay = ValueLabel("lblInAttackDelay", 120, this);
-  Row(Left, "Time between attacks", lblInAttackDelay);
-  lblInAttacks = ValueLabel("lblInAttacks", 120, this);
-  Row(Left, "Total incoming attacks", lblInAttacks);
-  lblInEvade = ValueLabel("lblInEvade", 120, this);
-  Row(Left, "Evaded", lblInEvade, 12);
-  lblInParry = ValueLabel("lblInParry", 120, this);
-  Row(Left, "Parried", lblInParry, 12);
-  lblInBlocks = ValueLabel("lblInBlocks", 120, this);
-  Row(Left, "Blocked", lblInBlocks, 12);
-  lblInMisses = ValueLabel("lblInMisses", 120, this);
-  Row(Left, "Missed", lblInMisses, 12);
-  Left->addWidget(SunkenRule(this));
-  lblInHits = ValueLabel("lblInHits", 120, this);
-  Row(Left, "Total attacks hit", lblInHits);
-
-  const int CountWidth = 69, DamageWidth = 49, AvgWidth = 33;
-  {
-    auto* R = new QHBoxLayout;
-    QPalette Grey = palette();
-    Grey.setColor(QPalette::WindowText, Grey.color(QPalette::Active, QPalette::Dark));
-    const struct {
-      const char* Text;
-      int Width;
-    } Headings[] = {
-        {"Location", 0}, {"Count", CountWidth}, {"Damage", DamageWidth}, {"Avg", AvgWidth}};
-    for (const auto& H : Headings) {
-      auto* L = Caption(H.Text);
-      L->setFont(ArialPixels(10));
-      L->setPalette(Grey);
-      if (H.Width > 0) {
-        L->setFixedWidth(H.Width);
-        L->setAlignment(Qt::AlignCenter);
-      }
-      R->addWidget(L, H.Width > 0 ? 0 : 1);
-    }
-    Left->addLayout(R);
-  }
-  for (const TLocationRow& L : LocationRows) {
-    const std::string Base = std::string("lblIn") + L.Name;
-    this->*L.Count = ValueLabel(Base.c_str(), CountWidth, this, Qt::AlignHCenter);
-    this->*L.Damage = ValueLabel((Base + "Dmg").c_str(), DamageWidth, this, Qt::AlignHCenter);
-    this->*L.Average = ValueLabel((Base + "Avg").c_str(), AvgWidth, this, Qt::AlignHCenter);
-    auto* R = new QHBoxLayout;
-    R->addWidget(Caption(L.Caption), 1);
-    R->addWidget(this->*L.Count);
-    R->addWidget(this->*L.Damage);
-    R->addWidget(this->*L.Average);
-    Left->addLayout(R);
-  }
-  btnResetAttackStats = FixedButton("btnResetAttackStats", QStringLiteral("Reset"), 75, 25, this);
-  Left->addSpacing(3);
-  Left->addWidget(btnResetAttackStats, 0, Qt::AlignLeft);
-  Left->addStretch(1);
-  Columns->addWidget(LeftBox);
+  CreateInColumn(Upper);
 
   // Right: the player's attacks on it, per style.
   auto* RightCol = new QVBoxLayout;
   RightCol->setSpacing(1);
   RightCol->addWidget(new TBand(QStringLiteral("Attacks by you"), this));
   TClickLabel* OutName =
-      EnemyRow(RightCol, "lblOutMobName", "btnLockOutMob", lblOutMobName, btnLockOutMob);
+      AddEnemyRow(RightCol, this, "lblOutMobName", "btnLockOutMob", btnLockOutMob);
+  lblOutMobName = OutName;
+  OutName->OnClick = [this] { Guarded([this] { lblOutMobNameClick(); }); };
   lblOutAttackDelay = ValueLabel("lblOutAttackDelay", 120, this);
-  Row(RightCol, "Average attack delay", lblOutAttackDelay);
+  AddValueRow(RightCol, this, "Average attack delay", lblOutAttackDelay);
   lblMobKillCount = ValueLabel("lblMobKillCount", 120, this);
-  Row(RightCol, "Enemy kill count", lblMobKillCount);
+  AddValueRow(RightCol, this, "Enemy kill count", lblMobKillCount);
   grdOutAttacks = new TStyleGrid(this);
   grdOutAttacks->setObjectName(QStringLiteral("grdOutAttacks"));
   grdOutAttacks->setFixedSize(261, 249);
@@ -326,11 +151,11 @@ TCombatPage::TCombatPage(TMainHandlers& Core, QWidget* Parent)
   Top->addWidget(new TBand(QStringLiteral("Experience"), this));
   {
     auto* R = new QHBoxLayout;
-    R->addWidget(Caption("Total experience earned"));
+    R->addWidget(new QLabel(QStringLiteral("Total experience earned"), this));
     lblExperience = ValueLabel("lblExperience", 90, this);
     R->addWidget(lblExperience);
     R->addSpacing(12);
-    R->addWidget(Caption("Realm points"));
+    R->addWidget(new QLabel(QStringLiteral("Realm points"), this));
     lblRealmPoints = ValueLabel("lblRealmPoints", 97, this);
     R->addWidget(lblRealmPoints);
     R->addStretch(1);
@@ -370,16 +195,85 @@ TCombatPage::TCombatPage(TMainHandlers& Core, QWidget* Parent)
   Top->addItem(FImpl->ChartSpacer);
   ApplyBars();
 
-  InName->OnClick = [this] { Guarded([this] { lblInMobNameClick(); }); };
-  OutName->OnClick = [this] { Guarded([this] { lblOutMobNameClick(); }); };
   connect(btnResetAttackStats, &QPushButton::clicked, this,
           [this] { Guarded([this] { btnResetAttackStatsClick(); }); });
   connect(btnResetGraph, &QPushButton::clicked, this,
           [this] { Guarded([this] { btnResetGraphClick(); }); });
 }
 
-TCombatPage::~TCombatPage() {
-  delete FImpl;
+TCombatPage::~TCombatPage() = default;
+
+void TCombatPage::CreateInColumn(QWidget* Upper) {
+  // The current enemy's attacks on the player.
+  auto* LeftBox = new QWidget(Upper);
+  LeftBox->setFixedWidth(260);
+  auto* Left = new QVBoxLayout(LeftBox);
+  Left->setSpacing(1);
+  Left->setContentsMargins(0, 0, 0, 0);
+  Left->addWidget(new TBand(QStringLiteral("Attacks against you"), this));
+  TClickLabel* InName = AddEnemyRow(Left, this, "lblInMobName", "btnLockInMOB", btnLockInMOB);
+  lblInMobName = InName;
+  InName->OnClick = [this] { Guarded([this] { lblInMobNameClick(); }); };
+  const struct {
+    QLabel* TCombatPage::*Label;
+    const char* Name;
+    const char* Caption;
+    int Indent;
+  } Rows[] = {
+      {&TCombatPage::lblInAttackDelay, "lblInAttackDelay", "Time between attacks", 0},
+      {&TCombatPage::lblInAttacks, "lblInAttacks", "Total incoming attacks", 0},
+      {&TCombatPage::lblInEvade, "lblInEvade", "Evaded", 12},
+      {&TCombatPage::lblInParry, "lblInParry", "Parried", 12},
+      {&TCombatPage::lblInBlocks, "lblInBlocks", "Blocked", 12},
+      {&TCombatPage::lblInMisses, "lblInMisses", "Missed", 12},
+  };
+  for (const auto& R : Rows) {
+    this->*R.Label = ValueLabel(R.Name, 120, this);
+    AddValueRow(Left, this, R.Caption, this->*R.Label, R.Indent);
+  }
+  Left->addWidget(SunkenRule(this));
+  lblInHits = ValueLabel("lblInHits", 120, this);
+  AddValueRow(Left, this, "Total attacks hit", lblInHits);
+
+  const int CountWidth = 69, DamageWidth = 49, AvgWidth = 33;
+  {
+    auto* R = new QHBoxLayout;
+    QPalette Grey = palette();
+    Grey.setColor(QPalette::WindowText, Grey.color(QPalette::Active, QPalette::Dark));
+    const struct {
+      const char* Text;
+      int Width;
+    } Headings[] = {
+        {"Location", 0}, {"Count", CountWidth}, {"Damage", DamageWidth}, {"Avg", AvgWidth}};
+    for (const auto& H : Headings) {
+      auto* L = new QLabel(QString::fromLatin1(H.Text), this);
+      L->setFont(ArialPixels(10));
+      L->setPalette(Grey);
+      if (H.Width > 0) {
+        L->setFixedWidth(H.Width);
+        L->setAlignment(Qt::AlignCenter);
+      }
+      R->addWidget(L, H.Width > 0 ? 0 : 1);
+    }
+    Left->addLayout(R);
+  }
+  for (const TLocationRow& L : LocationRows) {
+    const std::string Base = std::string("lblIn") + L.Name;
+    this->*L.Count = ValueLabel(Base.c_str(), CountWidth, this, Qt::AlignHCenter);
+    this->*L.Damage = ValueLabel((Base + "Dmg").c_str(), DamageWidth, this, Qt::AlignHCenter);
+    this->*L.Average = ValueLabel((Base + "Avg").c_str(), AvgWidth, this, Qt::AlignHCenter);
+    auto* R = new QHBoxLayout;
+    R->addWidget(new QLabel(QString::fromLatin1(L.Caption), this), 1);
+    R->addWidget(this->*L.Count);
+    R->addWidget(this->*L.Damage);
+    R->addWidget(this->*L.Average);
+    Left->addLayout(R);
+  }
+  btnResetAttackStats = FixedButton("btnResetAttackStats", QStringLiteral("Reset"), 75, 25, this);
+  Left->addSpacing(3);
+  Left->addWidget(btnResetAttackStats, 0, Qt::AlignLeft);
+  Left->addStretch(1);
+  static_cast<QHBoxLayout*>(Upper->layout())->addWidget(LeftBox);
 }
 
 bool TCombatPage::InStatsLocked() const {
@@ -407,100 +301,76 @@ void TCombatPage::AnchorChart() {
 // ---- Refreshes ----
 
 void TCombatPage::UpdateInAttackStats() {
-  if (const TAttackStats* E = FImpl->Enemies().Current) {
-    TAttackStats& S = FImpl->In;
-    S.Name = E->Name;
-    S.Evades = E->Evades;
-    S.Parries = E->Parries;
-    S.Blocks = E->Blocks;
-    S.Misses = E->Misses;
-    S.HitsHead = E->HitsHead;
-    S.HitsArm = E->HitsArm;
-    S.HitsTorso = E->HitsTorso;
-    S.HitsHand = E->HitsHand;
-    S.HitsLeg = E->HitsLeg;
-    S.HitsFoot = E->HitsFoot;
-    FImpl->InPending = true;
-    if (!FImpl->Deferred())
-      ApplyInStats();
-  }
+  if (const TAttackStats* E = FImpl->Enemies().Current)
+    FImpl->In.Refresh([E](TAttackStats& S) {
+      S.Name = E->Name;
+      S.Evades = E->Evades;
+      S.Parries = E->Parries;
+      S.Blocks = E->Blocks;
+      S.Misses = E->Misses;
+      S.HitsHead = E->HitsHead;
+      S.HitsArm = E->HitsArm;
+      S.HitsTorso = E->HitsTorso;
+      S.HitsHand = E->HitsHand;
+      S.HitsLeg = E->HitsLeg;
+      S.HitsFoot = E->HitsFoot;
+    });
   UpdateInAttackDelay();
 }
 
 void TCombatPage::UpdateInAttackDelay() {
-  if (const TAttackStats* E = FImpl->Enemies().Current) {
-    FImpl->InDelay = E->InIntervalAvg;
-    FImpl->InDelayPending = true;
-    if (!FImpl->Deferred())
-      ApplyInDelay();
-  }
+  if (const TAttackStats* E = FImpl->Enemies().Current)
+    FImpl->InDelay.Refresh([E](int32_t& Ms) { Ms = E->InIntervalAvg; });
 }
 
 void TCombatPage::UpdateOutAttackStats() {
   const TAttackStats* E = FImpl->Enemies().Current;
   if (!E)
     return;
-  FImpl->OutStyles = E->Styles.Count();
-  FImpl->OutName = E->Name;
-  FImpl->OutPending = true;
-  if (!FImpl->Deferred())
-    ApplyOutStats();
+  FImpl->Out.Refresh([E](TOutFigures& O) {
+    O.Styles = E->Styles.Count();
+    O.Name = E->Name;
+  });
   UpdateMobKillCount();
   UpdateOutAttackDelay();
 }
 
 void TCombatPage::UpdateOutAttackDelay() {
-  FImpl->OutDelay = FImpl->Enemies().OutIntervalAvg;
-  FImpl->OutDelayPending = true;
-  if (!FImpl->Deferred())
-    ApplyOutDelay();
+  FImpl->OutDelay.Refresh([this](int32_t& Ms) { Ms = FImpl->Enemies().OutIntervalAvg; });
 }
 
 void TCombatPage::UpdateMobKillCount() {
-  if (const TAttackStats* E = FImpl->Enemies().Current) {
-    FImpl->Kills = E->Kills;
-    FImpl->KillsPending = true;
-    if (!FImpl->Deferred())
-      ApplyKillCount();
-  }
+  if (const TAttackStats* E = FImpl->Enemies().Current)
+    FImpl->Kills.Refresh([E](int32_t& K) { K = E->Kills; });
 }
 
 void TCombatPage::UpdateExperience() {
-  const TDAOCChatParser& P = *FImpl->Core.Parser;
-  FImpl->Experience = P.Experience;
-  FImpl->RealmPoints = P.RealmPoints;
-  FImpl->BountyPoints = P.BountyPoints;
-  FImpl->ExperiencePending = true;
-  if (!FImpl->Deferred())
-    ApplyExperience();
+  const TDAOCChatParser& P = FImpl->Parser;
+  FImpl->Experience.Refresh([&P](TExperienceFigures& E) {
+    E.Experience = P.Experience;
+    E.RealmPoints = P.RealmPoints;
+    E.BountyPoints = P.BountyPoints;
+  });
 }
 
 void TCombatPage::AddExperienceBar(int32_t Value) {
   FImpl->Bars.append(Value);
-  if (!FImpl->Deferred())
+  if (!FImpl->Held())
     ApplyBars();
 }
 
 void TCombatPage::FlushRefreshes() {
-  if (FImpl->InPending)
-    ApplyInStats();
-  if (FImpl->InDelayPending)
-    ApplyInDelay();
-  if (FImpl->OutPending)
-    ApplyOutStats();
-  if (FImpl->OutDelayPending)
-    ApplyOutDelay();
-  if (FImpl->KillsPending)
-    ApplyKillCount();
-  if (FImpl->ExperiencePending)
-    ApplyExperience();
+  FImpl->In.Flush();
+  FImpl->InDelay.Flush();
+  FImpl->Out.Flush();
+  FImpl->OutDelay.Flush();
+  FImpl->Kills.Flush();
+  FImpl->Experience.Flush();
   if (!FImpl->Bars.isEmpty())
     ApplyBars();
 }
 
-void TCombatPage::ApplyInStats() {
-  FImpl->InPending = false;
-  const TAttackStats& S = FImpl->In;
+void TCombatPage::ApplyInStats(const TAttackStats& S) {
   lblInMobName->setText(Latin1(S.Name));
   lblInAttacks->setText(QString::number(S.TotalAttacks()));
   lblInEvade->setText(CountAndPercent(S.Evades, S.EvadePercent()));
@@ -516,36 +386,31 @@ void TCombatPage::ApplyInStats() {
   }
 }
 
-void TCombatPage::ApplyInDelay() {
-  FImpl->InDelayPending = false;
-  lblInAttackDelay->setText(Delay(FImpl->InDelay));
+void TCombatPage::ApplyInDelay(const int32_t& Ms) {
+  lblInAttackDelay->setText(DelayText(Ms));
 }
 
-void TCombatPage::ApplyOutStats() {
-  FImpl->OutPending = false;
-  grdOutAttacks->SetRowCount(FImpl->OutStyles + 1);
-  FImpl->ShownOutName = FImpl->OutName;
+void TCombatPage::ApplyOutStats(const TOutFigures& Out) {
+  grdOutAttacks->SetRowCount(Out.Styles + 1);
+  FImpl->ShownOutName = Out.Name;
   FImpl->OutShown = true;
-  lblOutMobName->setText(Latin1(FImpl->OutName));
+  lblOutMobName->setText(Latin1(Out.Name));
   // The style rows are read from the model as they are painted.
   grdOutAttacks->update();
 }
 
-void TCombatPage::ApplyOutDelay() {
-  FImpl->OutDelayPending = false;
-  lblOutAttackDelay->setText(Delay(FImpl->OutDelay));
+void TCombatPage::ApplyOutDelay(const int32_t& Ms) {
+  lblOutAttackDelay->setText(DelayText(Ms));
 }
 
-void TCombatPage::ApplyKillCount() {
-  FImpl->KillsPending = false;
-  lblMobKillCount->setText(Latin1(FormatThousands(FImpl->Kills)));
+void TCombatPage::ApplyKillCount(const int32_t& Kills) {
+  lblMobKillCount->setText(Latin1(FormatThousands(Kills)));
 }
 
-void TCombatPage::ApplyExperience() {
-  FImpl->ExperiencePending = false;
-  lblExperience->setText(Latin1(FormatThousands64(FImpl->Experience)));
-  lblRealmPoints->setText(Latin1(FormatThousands(FImpl->RealmPoints) + " (" +
-                                 FormatThousands(FImpl->BountyPoints) + " bounty)"));
+void TCombatPage::ApplyExperience(const TExperienceFigures& E) {
+  lblExperience->setText(Latin1(FormatThousands64(E.Experience)));
+  lblRealmPoints->setText(
+      Latin1(FormatThousands(E.RealmPoints) + " (" + FormatThousands(E.BountyPoints) + " bounty)"));
 }
 
 void TCombatPage::ApplyBars() {
@@ -619,64 +484,14 @@ void TCombatPage::ResetExperienceGraph() {
 
 TCombatPage::TCellPaint TCombatPage::grdOutAttacksCell(int ACol, int ARow,
                                                        const QRect& Rect) const {
-  TCellPaint Cell;
-  const int Left = Rect.left();
-  const int Top = Rect.top();
-  if (ARow == 0) {
-    Cell.Fill = BandColour;
-    const QColor White(Qt::white);
-    if (ACol == 0) {
-      Cell.Texts.push_back({"Style", 4, 1, White});
-    } else {
-      const char* const Headings[] = {"DPS", "Min", "Max", "Avg"};
-      for (int I = 0; I < 4; ++I)
-        Cell.Texts.push_back({Headings[I], Left + 50 * I, 1, White});
-    }
-    return Cell;
-  }
-  const QPalette& Pal = grdOutAttacks->palette();
-  Cell.Fill = Pal.color(QPalette::Active, QPalette::Button);
-  const QColor Ink = Pal.color(QPalette::Active, QPalette::WindowText);
   // Not the current enemy: it may have changed since the name was shown.
   const TAttackStats* E = FImpl->Enemies().Current ? FImpl->OutPainted() : nullptr;
-  if (!E || ARow > E->Styles.Count())
-    return Cell;
-  const TOutgoingDamage& S = *E->Styles.Items(ARow - 1);
-  if (ACol == 0) {
-    std::string Name = !S.Name.empty() ? S.Name : S.LastKind == 1 ? "- Bow -" : "- None -";
-    Cell.Texts.push_back({std::move(Name), 4, Top + 1, Ink});
-    return Cell;
-  }
-  const QFontMetrics Metrics(grdOutAttacks->font());
-  Cell.Texts.push_back({OneDecimal(S.DamagePerSecond()), Left, Top + 1, Ink});
-  Cell.Texts.push_back({std::to_string(S.MinDamage), Left + 50, Top + 1, Ink});
-  Cell.Texts.push_back({std::to_string(S.MaxDamage), Left + 100, Top + 1, Ink});
-  Cell.Texts.push_back({std::to_string(S.AvgDamage()), Left + 150, Top + 1, Ink});
-  Cell.Texts.push_back({std::to_string(S.Attempts),
-                        Left + Metrics.horizontalAdvance(QStringLiteral("Count: ")), Top + 15,
-                        Ink});
-  Cell.Texts.push_back({std::to_string(S.Hits) + " (" + FormatPercent(S.HitPercent()) + ")",
-                        Left + 75 + Metrics.horizontalAdvance(QStringLiteral("Hit: ")), Top + 15,
-                        Ink});
-  const QColor Grey = Pal.color(QPalette::Active, QPalette::Dark);
-  Cell.Texts.push_back({"Count:", Left, Top + 15, Grey});
-  Cell.Texts.push_back({"Hit:", Left + 75, Top + 15, Grey});
-  return Cell;
+  return grdOutAttacks->Cell(E, ACol, ARow, Rect);
 }
 
 void TCombatPage::grdOutAttacksDrawCell(QPainter& Canvas, int ACol, int ARow,
                                         const QRect& Rect) const {
-  const TCellPaint Cell = grdOutAttacksCell(ACol, ARow, Rect);
-  Canvas.save();
-  Canvas.setClipRect(Rect);
-  Canvas.fillRect(Rect, Cell.Fill);
-  Canvas.setFont(grdOutAttacks->font());
-  const int Ascent = QFontMetrics(grdOutAttacks->font()).ascent();
-  for (const TCellText& T : Cell.Texts) {
-    Canvas.setPen(T.Colour);
-    Canvas.drawText(QPoint(T.X, T.Y + Ascent), Latin1(T.Text));
-  }
-  Canvas.restore();
+  grdOutAttacks->DrawCell(Canvas, grdOutAttacksCell(ACol, ARow, Rect), Rect);
 }
 
 } // namespace kelvo

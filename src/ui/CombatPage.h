@@ -2,13 +2,15 @@
 // The combat statistics page: what the current enemy did to the player, what
 // the player did to it per combat style, and the experience earned. It reads
 // the parser's model and counts nothing itself.
-#include <QColor>
+#include "automation/PageViews.h"
+#include "ui/HeldRefresh.h"
+#include "ui/StyleGrid.h"
+
 #include <QWidget>
 
 #include <cstdint>
-#include <functional>
+#include <memory>
 #include <string>
-#include <vector>
 
 QT_BEGIN_NAMESPACE
 class QBarSet;
@@ -21,56 +23,32 @@ QT_END_NAMESPACE
 
 namespace kelvo {
 
-class TMainHandlers;
+class TAttackStats;
+class TDAOCChatParser;
 
-// A grid of two columns whose cells the owner paints: a 15-pixel heading row,
-// 30-pixel rows below it, no scrolling and no input. Rows past its height are
-// not shown.
-class TStyleGrid final : public QWidget {
-public:
-  static constexpr int ColWidths[2] = {76, 184};
-  static constexpr int HeadingHeight = 15;
-  static constexpr int RowHeight = 30;
-
-  explicit TStyleGrid(QWidget* Parent = nullptr);
-
-  int RowCount() const { return FRowCount; }
-  // Repaints only when the count changes.
-  void SetRowCount(int Count);
-  QRect CellRect(int Col, int Row) const;
-
-  // Paints one cell; the grid paints nothing of its own there.
-  std::function<void(QPainter& Canvas, int Col, int Row, const QRect& Rect)> OnDrawCell;
-
-protected:
-  void paintEvent(QPaintEvent* Event) override;
-
-private:
-  int FRowCount = 5;
-};
-
-class TCombatPage final : public QWidget {
+class TCombatPage final : public QWidget, public TCombatView {
   Q_OBJECT
 
 public:
-  TCombatPage(TMainHandlers& Core, QWidget* Parent = nullptr);
+  // Shows Parser's figures, which must outlive the page. While RefreshesHeld
+  // says so (a parse runs), the refreshes are held back and done by
+  // FlushRefreshes, showing what they would have shown when asked.
+  TCombatPage(TDAOCChatParser& Parser, THoldRefreshes RefreshesHeld, QWidget* Parent = nullptr);
   ~TCombatPage() override;
 
-  // The page refreshes. While a parse runs (TMainHandlers::RefreshesHeld)
-  // they are held back and done by FlushRefreshes, showing what they would
-  // have shown when asked.
-  void UpdateInAttackStats();
-  void UpdateInAttackDelay();
-  void UpdateOutAttackStats();
-  void UpdateOutAttackDelay();
-  void UpdateMobKillCount();
-  void UpdateExperience();
-  void AddExperienceBar(int32_t Value);
-  void ResetExperienceGraph();
-  void FlushRefreshes();
+  // TCombatView
+  bool InStatsLocked() const override;
+  bool OutStatsLocked() const override;
+  void UpdateInAttackStats() override;
+  void UpdateInAttackDelay() override;
+  void UpdateOutAttackStats() override;
+  void UpdateOutAttackDelay() override;
+  void UpdateMobKillCount() override;
+  void UpdateExperience() override;
+  void AddExperienceBar(int32_t Value) override;
+  void ResetExperienceGraph() override;
 
-  bool InStatsLocked() const;
-  bool OutStatsLocked() const;
+  void FlushRefreshes();
 
   // Anchors the chart to all four sides of the page (when the window is shown).
   void AnchorChart();
@@ -81,20 +59,10 @@ public:
   void btnResetAttackStatsClick();
   void btnResetGraphClick();
 
-  // What one cell of grdOutAttacks shows: its fill, then texts whose X, Y is
-  // the top left corner of the text. The painting draws exactly this. The
-  // style rows are those of the enemy lblOutMobName names, also while the
-  // current enemy is another one; none once that enemy is gone.
-  struct TCellText {
-    std::string Text; // Latin-1 bytes
-    int X = 0;
-    int Y = 0;
-    QColor Colour;
-  };
-  struct TCellPaint {
-    QColor Fill;
-    std::vector<TCellText> Texts;
-  };
+  // What one cell of grdOutAttacks shows. The style rows are those of the
+  // enemy lblOutMobName names, also while the current enemy is another one;
+  // none once that enemy is gone.
+  using TCellPaint = TStyleCellPaint;
   TCellPaint grdOutAttacksCell(int ACol, int ARow, const QRect& Rect) const;
   void grdOutAttacksDrawCell(QPainter& Canvas, int ACol, int ARow, const QRect& Rect) const;
 
@@ -140,14 +108,24 @@ public:
 
 private:
   struct TImpl;
-  TImpl* FImpl;
+  std::unique_ptr<TImpl> FImpl;
 
-  void ApplyInStats();
-  void ApplyInDelay();
-  void ApplyOutStats();
-  void ApplyOutDelay();
-  void ApplyKillCount();
-  void ApplyExperience();
+  struct TOutFigures {
+    std::string Name;
+    int Styles = 0;
+  };
+  struct TExperienceFigures {
+    int64_t Experience = 0;
+    int32_t RealmPoints = 0;
+    int32_t BountyPoints = 0;
+  };
+  void CreateInColumn(QWidget* Upper);
+  void ApplyInStats(const TAttackStats& S);
+  void ApplyInDelay(const int32_t& Ms);
+  void ApplyOutStats(const TOutFigures& Out);
+  void ApplyOutDelay(const int32_t& Ms);
+  void ApplyKillCount(const int32_t& Kills);
+  void ApplyExperience(const TExperienceFigures& E);
   void ApplyBars();
   // Asks for an enemy with the list dialog; false when none was chosen.
   bool ChooseEnemy(const char* Caption, std::string& Name);

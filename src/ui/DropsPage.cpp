@@ -1,6 +1,6 @@
 #include "ui/DropsPage.h"
 
-#include "automation/MainHandlers.h"
+#include "chatparse/ChatParse.h"
 #include "common/NumberFormat.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/Widgets.h"
@@ -38,15 +38,15 @@ std::string DropLine(const TDropItem& Item) {
 }
 
 struct TDropsPage::TImpl {
-  TMainHandlers& Core;
+  TDAOCChatParser& Parser;
   QPushButton* btnDumpDrops = nullptr;
   QCheckBox* chkOnlyMagic = nullptr;
   QPushButton* btnResetDrops = nullptr;
   QPlainTextEdit* memDrops = nullptr;
 };
 
-TDropsPage::TDropsPage(TMainHandlers& Core, QWidget* Parent)
-    : QWidget(Parent), FImpl(new TImpl{Core}) {
+TDropsPage::TDropsPage(TDAOCChatParser& Parser, QWidget* Parent)
+    : QWidget(Parent), FImpl(new TImpl{Parser}) {
   setObjectName(QStringLiteral("DropsPage"));
   auto* Top = new QVBoxLayout(this);
   auto* Row = new QHBoxLayout;
@@ -73,15 +73,13 @@ TDropsPage::TDropsPage(TMainHandlers& Core, QWidget* Parent)
           [this] { Guarded([this] { DumpDropList(); }); });
   connect(FImpl->btnResetDrops, &QPushButton::clicked, this, [this] {
     Guarded([this] {
-      FImpl->Core.Parser->Drops.Clear();
+      FImpl->Parser.Drops.Clear();
       DumpDropList();
     });
   });
 }
 
-TDropsPage::~TDropsPage() {
-  delete FImpl;
-}
+TDropsPage::~TDropsPage() = default;
 
 void TDropsPage::AnchorMemo() {
   // Grows and shrinks with the page from now on.
@@ -90,7 +88,7 @@ void TDropsPage::AnchorMemo() {
 }
 
 void TDropsPage::DumpDropList() {
-  const TDropItemList& Drops = FImpl->Core.Parser->Drops;
+  const TDropItemList& Drops = FImpl->Parser.Drops;
   const bool OnlyMagic = FImpl->chkOnlyMagic->isChecked();
   QString Text;
   for (int I = 0; I < Drops.Count(); ++I) {

@@ -2,12 +2,13 @@
 // The drops page: the drop list written as fixed columns on request.
 #include <QWidget>
 
+#include <memory>
 #include <string>
 
 namespace kelvo {
 
 class TDropItem;
-class TMainHandlers;
+class TDAOCChatParser;
 
 // One line of the list: name and source padded to 25 characters, the magic
 // flag right-aligned in three, and the value ("%-25s %-25s %3s %d").
@@ -17,7 +18,8 @@ class TDropsPage final : public QWidget {
   Q_OBJECT
 
 public:
-  TDropsPage(TMainHandlers& Core, QWidget* Parent = nullptr);
+  // Lists Parser's drops; Parser must outlive the page.
+  explicit TDropsPage(TDAOCChatParser& Parser, QWidget* Parent = nullptr);
   ~TDropsPage() override;
 
   void DumpDropList();
@@ -26,7 +28,7 @@ public:
 
 private:
   struct TImpl;
-  TImpl* FImpl;
+  std::unique_ptr<TImpl> FImpl;
 };
 
 } // namespace kelvo

@@ -197,4 +197,25 @@ void TFilePage::SetRecentFiles(const std::vector<std::string>& Names) {
   FNameShown = Text;
 }
 
+void TFilePage::SetFileLabel(TFileLabel Label, const std::string& Text, bool PaintNow) {
+  QLabel* L = nullptr;
+  switch (Label) {
+  case TFileLabel::FullFileName:
+    L = lblFullFileName;
+    break;
+  case TFileLabel::FilePos:
+    L = lblFilePos;
+    break;
+  case TFileLabel::PollFileName:
+    L = lblPollFileName;
+    break;
+  case TFileLabel::FileSize:
+    L = lblFileSize;
+    break;
+  }
+  L->setText(FileNameText(Text));
+  if (PaintNow)
+    L->repaint();
+}
+
 } // namespace kelvo

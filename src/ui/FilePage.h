@@ -1,6 +1,8 @@
 #pragma once
 // The File page: where the chat log is named and the parsing mode chosen.
 // Its buttons' handlers belong to the main window.
+#include "automation/PageViews.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -15,7 +17,7 @@ class QToolButton;
 
 namespace kelvo {
 
-class TFilePage final : public QWidget {
+class TFilePage final : public QWidget, public TFileView {
   Q_OBJECT
 
 public:
@@ -33,6 +35,9 @@ public:
   // keeps the name in the box.
   std::vector<std::string> RecentFiles() const;
   void SetRecentFiles(const std::vector<std::string>& Names);
+
+  // TFileView
+  void SetFileLabel(TFileLabel Label, const std::string& Text, bool PaintNow) override;
 
   QLabel* imgKelvo = nullptr;
   QComboBox* cbxFileName = nullptr;

@@ -2,6 +2,7 @@
 
 #include "automation/Settings.h"
 #include "common/IniFile.h"
+#include "common/VersionText.h"
 #include "ui/CombatPage.h"
 #include "ui/DropsPage.h"
 #include "ui/ErrorDisplay.h"
@@ -28,22 +29,22 @@
 #include <QVBoxLayout>
 
 #include <cstdio>
-#include <cstdlib>
-#include <ctime>
 #include <exception>
 
 namespace kelvo {
 
-TfrmMain::TfrmMain(TClock& Clock, TKeyboard& Keyboard, TWindowSystem& Windows,
-                   std::string SettingsFile, bool AEchoLog, QWidget* Parent)
+TfrmMain::TfrmMain(const TPlatform& Platform, std::string SettingsFile, bool AEchoLog,
+                   QWidget* Parent)
     : QMainWindow(Parent), EchoLog(AEchoLog), FSettingsFile(std::move(SettingsFile)) {
   setWindowTitle(QStringLiteral("Kelvo - DAoC Chat Log Parser"));
   resize(557, 529);
-  // Seeded before anything may draw a random number (the hunt assist).
-  std::srand(static_cast<unsigned>(std::time(nullptr)));
-  FCore = std::make_unique<TMainHandlers>(*this, Clock, Keyboard, Windows);
+  // The pages show the parser's figures from their creation on; the engine
+  // that keeps it is given the pages as its views.
+  auto Parser = std::make_unique<TDAOCFileChatParser>(Platform.Clock);
   CreateToolbar();
-  CreatePages();
+  CreatePages(*Parser);
+  FCore = std::make_unique<TMainHandlers>(
+      Platform, TViews{*this, *CombatPage, *TaskPage, *FilePage, *MapPage}, std::move(Parser));
   tmrCheck = new QTimer(this);
   tmrCheck->setInterval(1000);
   connect(tmrCheck, &QTimer::timeout, this, [this] { tmrCheckTimer(); });
@@ -105,14 +106,15 @@ void TfrmMain::CreateToolbar() {
   connect(btnLock, &QToolButton::clicked, this, [this] { btnLockClick(); });
 }
 
-void TfrmMain::CreatePages() {
+void TfrmMain::CreatePages(TDAOCChatParser& Parser) {
   nbkMain = new QStackedWidget(this);
   setCentralWidget(nbkMain);
-  CombatPage = new TCombatPage(*FCore, nbkMain);
-  TaskPage = new TTaskPage(*FCore, nbkMain);
+  const THoldRefreshes Held = [this] { return FCore && FCore->RefreshesHeld(); };
+  CombatPage = new TCombatPage(Parser, Held, nbkMain);
+  TaskPage = new TTaskPage(Parser, Held, nbkMain);
   MapPage = new TMapPage(nbkMain);
   FilePage = new TFilePage(nbkMain);
-  DropsPage = new TDropsPage(*FCore, nbkMain);
+  DropsPage = new TDropsPage(Parser, nbkMain);
 
   auto* Debug = new QWidget(nbkMain);
   auto* DebugLayout = new QVBoxLayout(Debug);
@@ -145,10 +147,10 @@ void TfrmMain::CreatePages() {
 void TfrmMain::FormCreate() {
   // The parser, the style profile and the hunt state were made with FCore.
   LoadSettings();
-  UpdateInAttackStats();
-  ShowPage(pgFile);
+  CombatPage->UpdateInAttackStats();
+  FCore->ShowPage(pgFile);
   ShowVersion();
-  StopFollowing();
+  FCore->StopFollowing();
 }
 
 void TfrmMain::FormShow() {
@@ -187,7 +189,7 @@ void TfrmMain::closeEvent(QCloseEvent* Event) {
 
 void TfrmMain::btnCombatSelectClick(QAbstractButton* Sender) {
   btnLock->setChecked(false);
-  ShowPage(FPageButtons->id(Sender));
+  FCore->ShowPage(FPageButtons->id(Sender));
 }
 
 int TfrmMain::CurrentPage() const {
@@ -299,19 +301,19 @@ void TfrmMain::btnParseAllClick() {
   if (FilePage->btnTailFile->isChecked() || tmrCheck->isActive()) {
     tmrCheck->stop();
     FilePage->btnTailFile->setChecked(false);
-    SetFileLabel(TFileLabel::PollFileName, "", false);
-    SetFileLabel(TFileLabel::FileSize, "", false);
+    FilePage->SetFileLabel(TFileLabel::PollFileName, "", false);
+    FilePage->SetFileLabel(TFileLabel::FileSize, "", false);
   }
   const std::string Name = FilePage->FileName();
   AddToRecentFiles(Name);
-  SetFileLabel(TFileLabel::FullFileName, Name, true);
+  FilePage->SetFileLabel(TFileLabel::FullFileName, Name, true);
   FCore->ParseEntireFile(Name);
 }
 
 void TfrmMain::btnTailFileClick() {
   if (!FilePage->btnTailFile->isChecked()) {
     tmrCheck->stop();
-    Guarded([this] { StopFollowing(); });
+    Guarded([this] { FCore->StopFollowing(); });
     return;
   }
   const std::string Name = FilePage->FileName();
@@ -347,67 +349,6 @@ void TfrmMain::FollowingStopped(const std::string& Error) {
 }
 
 // ---- TMainView ----
-
-bool TfrmMain::InStatsLocked() const {
-  return CombatPage->InStatsLocked();
-}
-bool TfrmMain::OutStatsLocked() const {
-  return CombatPage->OutStatsLocked();
-}
-void TfrmMain::UpdateInAttackStats() {
-  CombatPage->UpdateInAttackStats();
-}
-void TfrmMain::UpdateInAttackDelay() {
-  CombatPage->UpdateInAttackDelay();
-}
-void TfrmMain::UpdateOutAttackStats() {
-  CombatPage->UpdateOutAttackStats();
-}
-void TfrmMain::UpdateOutAttackDelay() {
-  CombatPage->UpdateOutAttackDelay();
-}
-void TfrmMain::UpdateMobKillCount() {
-  CombatPage->UpdateMobKillCount();
-}
-void TfrmMain::UpdateExperience() {
-  CombatPage->UpdateExperience();
-}
-void TfrmMain::AddExperienceBar(int32_t Value) {
-  CombatPage->AddExperienceBar(Value);
-}
-void TfrmMain::ResetExperienceGraph() {
-  CombatPage->ResetExperienceGraph();
-}
-void TfrmMain::ShowTradeskillTask() {
-  TaskPage->ShowTradeskillTask();
-}
-void TfrmMain::ShowCraftOdds() {
-  TaskPage->ShowCraftOdds();
-}
-void TfrmMain::UpdateQualityGraph() {
-  TaskPage->UpdateQualityGraph();
-}
-
-void TfrmMain::SetFileLabel(TFileLabel Label, const std::string& Text, bool PaintNow) {
-  QLabel* L = nullptr;
-  switch (Label) {
-  case TFileLabel::FullFileName:
-    L = FilePage->lblFullFileName;
-    break;
-  case TFileLabel::FilePos:
-    L = FilePage->lblFilePos;
-    break;
-  case TFileLabel::PollFileName:
-    L = FilePage->lblPollFileName;
-    break;
-  case TFileLabel::FileSize:
-    L = FilePage->lblFileSize;
-    break;
-  }
-  L->setText(FileNameText(Text));
-  if (PaintNow)
-    L->repaint();
-}
 
 void TfrmMain::FlushRefreshes() {
   FlushLog();

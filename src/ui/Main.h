@@ -1,10 +1,11 @@
 #pragma once
-// TfrmMain: the program's one visible window. It owns the parser (through
-// TMainHandlers), shows the pages, keeps the debug log and the settings, and
-// drives the two parsing modes. Page contents live in their own classes.
+// TfrmMain: the program's one visible window. It owns the engine
+// (TMainHandlers, which keeps the parser), shows the pages, keeps the debug
+// log and the settings, and drives the two parsing modes. Page contents live
+// in their own classes, each the engine's view of its page.
 #include "automation/MainHandlers.h"
 #include "automation/MainView.h"
-#include "platform/Clock.h"
+#include "platform/Platform.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -33,23 +34,21 @@ class TfrmMain final : public QMainWindow, public TMainView {
   Q_OBJECT
 
 public:
+  // Platform: the system's services, which must outlive the window. The
+  // engine pauses on its clock and keyboard; wrapped as in EventPump.h, the
+  // window stays painted meanwhile.
   // SettingsFile: the settings file to read at creation and write at close.
   // EchoLog: every debug log line, from the first, is also written to
-  // standard output as it is logged (for scripts). Clock, Keyboard and
-  // Windows must outlive the window.
-  TfrmMain(TClock& Clock, TKeyboard& Keyboard, TWindowSystem& Windows, std::string SettingsFile,
-           bool EchoLog = false, QWidget* Parent = nullptr);
+  // standard output as it is logged (for scripts).
+  TfrmMain(const TPlatform& Platform, std::string SettingsFile, bool EchoLog = false,
+           QWidget* Parent = nullptr);
   ~TfrmMain() override;
 
   TMainHandlers& Core() { return *FCore; }
   bool EchoLog = false;
   TDAOCFileChatParser& Parser() { return *FCore->Parser; }
 
-  // Page navigation and the debug log.
-  void ShowPage(int PageIndex) { FCore->ShowPage(PageIndex); }
   int CurrentPage() const;
-  void Log(const std::string& Text) override;
-  bool IsOwnWindow(TWindowHandle Window) override;
 
   static std::string GetVersionText();
   void ShowVersion();
@@ -64,7 +63,6 @@ public:
   void btnParseAllClick();
   void btnTailFileClick();
   void tmrCheckTimer();
-  void StopFollowing() { FCore->StopFollowing(); }
 
   // The controls other code and the tests reach.
   QToolBar* toolMain = nullptr;
@@ -87,20 +85,8 @@ public:
   // TMainView
   bool PageLocked() const override;
   void SelectPage(int PageIndex) override;
-  bool InStatsLocked() const override;
-  bool OutStatsLocked() const override;
-  void UpdateInAttackStats() override;
-  void UpdateInAttackDelay() override;
-  void UpdateOutAttackStats() override;
-  void UpdateOutAttackDelay() override;
-  void UpdateMobKillCount() override;
-  void UpdateExperience() override;
-  void AddExperienceBar(int32_t Value) override;
-  void ResetExperienceGraph() override;
-  void ShowTradeskillTask() override;
-  void ShowCraftOdds() override;
-  void UpdateQualityGraph() override;
-  void SetFileLabel(TFileLabel Label, const std::string& Text, bool PaintNow) override;
+  void Log(const std::string& Text) override;
+  bool IsOwnWindow(TWindowHandle Window) override;
   void FlushRefreshes() override;
 
 protected:
@@ -115,7 +101,7 @@ private:
   void btnCombatSelectClick(QAbstractButton* Sender);
   void btnLockClick() {}
   void CreateToolbar();
-  void CreatePages();
+  void CreatePages(TDAOCChatParser& Parser);
   void FlushLog();
   // Following ended by an error of a tick: the button goes up and the debug
   // log says why, beside the error display.

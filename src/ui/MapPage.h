@@ -1,6 +1,8 @@
 #pragma once
 // The Map page's controls: the search strip, the map selector, the position
 // labels and the scroll box holding the map picture and the mob grid.
+#include "automation/PageViews.h"
+
 #include <QWidget>
 
 class QComboBox;
@@ -12,7 +14,7 @@ class QTableWidget;
 
 namespace kelvo {
 
-class TMapPage final : public QWidget {
+class TMapPage final : public QWidget, public TMapView {
   Q_OBJECT
 
 public:

@@ -1,6 +1,5 @@
 #include "ui/TaskPage.h"
 
-#include "automation/MainHandlers.h"
 #include "chatparse/ChatParse.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/Widgets.h"
@@ -23,7 +22,6 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 
 namespace kelvo {
@@ -93,9 +91,21 @@ protected:
 } // namespace
 
 struct TTaskPage::TImpl {
-  explicit TImpl(TMainHandlers& C) : Core(C) {}
+  struct TTask {
+    std::string Item, NPC;
+  };
+  struct TOdds {
+    int32_t Since100 = 0, Since99 = 0;
+  };
 
-  TMainHandlers& Core;
+  TImpl(TTaskPage& Page, TDAOCChatParser& AParser, THoldRefreshes AHeld)
+      : Parser(AParser), Held(std::move(AHeld)),
+        Task(Held, [this, &Page](const TTask& T) { ApplyTask(Page, T); }),
+        Odds(Held, [this, &Page](const TOdds& O) { ApplyOdds(Page, O); }),
+        Graph(Held, [this, &Page](const TQualityCounts& C) { ApplyGraph(Page, C); }) {}
+
+  TDAOCChatParser& Parser;
+  const THoldRefreshes Held;
   QChart* Chart = nullptr;
   QBarSet* Bars = nullptr;
   QValueAxis* AxisY = nullptr;
@@ -103,17 +113,9 @@ struct TTaskPage::TImpl {
   // describe the bars on screen even while the parser's counts run ahead.
   TQualityCounts Shown;
 
-  // Refreshes held back while a parse runs: the latest figures of each
-  // kind, shown at the next FlushRefreshes.
-  struct TTask {
-    std::string Item, NPC;
-  };
-  struct TOdds {
-    int32_t Since100 = 0, Since99 = 0;
-  };
-  std::optional<TTask> PendingTask;
-  std::optional<TOdds> PendingOdds;
-  std::optional<TQualityCounts> PendingGraph;
+  THeldRefresh<TTask> Task;
+  THeldRefresh<TOdds> Odds;
+  THeldRefresh<TQualityCounts> Graph;
 
   void ApplyTask(TTaskPage& Page, const TTask& T) {
     Page.lblTradeskillItem->setText(Latin1(T.Item));
@@ -205,8 +207,8 @@ void TTaskPage::TImpl::DrawMarks(const TTaskPage& Page, QPainter& Painter) const
   Painter.restore();
 }
 
-TTaskPage::TTaskPage(TMainHandlers& Core, QWidget* Parent)
-    : QWidget(Parent), FImpl(new TImpl(Core)) {
+TTaskPage::TTaskPage(TDAOCChatParser& Parser, THoldRefreshes RefreshesHeld, QWidget* Parent)
+    : QWidget(Parent), FImpl(std::make_unique<TImpl>(*this, Parser, std::move(RefreshesHeld))) {
   setObjectName(QStringLiteral("TaskPage"));
   auto* Top = new QVBoxLayout(this);
 
@@ -280,59 +282,37 @@ TTaskPage::TTaskPage(TMainHandlers& Core, QWidget* Parent)
           [this] { Guarded([this] { btnResetQualClick(); }); });
 }
 
-TTaskPage::~TTaskPage() {
-  delete FImpl;
-}
+TTaskPage::~TTaskPage() = default;
 
 void TTaskPage::ShowTradeskillTask() {
-  const TDAOCChatParser& P = *FImpl->Core.Parser;
-  TImpl::TTask T{P.TaskItem, P.TaskNPC};
-  if (FImpl->Core.RefreshesHeld()) {
-    FImpl->PendingTask = std::move(T);
-    return;
-  }
-  FImpl->PendingTask.reset(); // older than what is shown now
-  FImpl->ApplyTask(*this, T);
+  const TDAOCChatParser& P = FImpl->Parser;
+  FImpl->Task.Refresh([&P](TImpl::TTask& T) {
+    T.Item = P.TaskItem;
+    T.NPC = P.TaskNPC;
+  });
 }
 
 void TTaskPage::ShowCraftOdds() {
-  const TDAOCChatParser& P = *FImpl->Core.Parser;
-  const TImpl::TOdds O{P.CraftCountSince(100), P.CraftCountSince(99)};
-  if (FImpl->Core.RefreshesHeld()) {
-    FImpl->PendingOdds = O;
-    return;
-  }
-  FImpl->PendingOdds.reset();
-  FImpl->ApplyOdds(*this, O);
+  const TDAOCChatParser& P = FImpl->Parser;
+  FImpl->Odds.Refresh([&P](TImpl::TOdds& O) {
+    O.Since100 = P.CraftCountSince(100);
+    O.Since99 = P.CraftCountSince(99);
+  });
 }
 
 void TTaskPage::UpdateQualityGraph() {
-  const TQualityCounts C = ReadQualityCounts(*FImpl->Core.Parser);
-  if (FImpl->Core.RefreshesHeld()) {
-    FImpl->PendingGraph = C;
-    return;
-  }
-  FImpl->PendingGraph.reset();
-  FImpl->ApplyGraph(*this, C);
+  const TDAOCChatParser& P = FImpl->Parser;
+  FImpl->Graph.Refresh([&P](TQualityCounts& C) { C = ReadQualityCounts(P); });
 }
 
 void TTaskPage::FlushRefreshes() {
-  if (FImpl->PendingTask) {
-    FImpl->ApplyTask(*this, *FImpl->PendingTask);
-    FImpl->PendingTask.reset();
-  }
-  if (FImpl->PendingOdds) {
-    FImpl->ApplyOdds(*this, *FImpl->PendingOdds);
-    FImpl->PendingOdds.reset();
-  }
-  if (FImpl->PendingGraph) {
-    FImpl->ApplyGraph(*this, *FImpl->PendingGraph);
-    FImpl->PendingGraph.reset();
-  }
+  FImpl->Task.Flush();
+  FImpl->Odds.Flush();
+  FImpl->Graph.Flush();
 }
 
 void TTaskPage::btnResetQualClick() {
-  FImpl->Core.Parser->ClearCraftQuality();
+  FImpl->Parser.ClearCraftQuality();
   UpdateQualityGraph();
 }
 

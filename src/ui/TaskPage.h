@@ -1,8 +1,13 @@
 #pragma once
 // The tasking page: the current tradeskill task, the crafting odds and the
 // distribution of crafted qualities from 94 to 100.
+#include "automation/PageViews.h"
+#include "ui/HeldRefresh.h"
+
 #include <QString>
 #include <QWidget>
+
+#include <memory>
 
 QT_BEGIN_NAMESPACE
 class QBarSeries;
@@ -13,21 +18,22 @@ QT_END_NAMESPACE
 
 namespace kelvo {
 
-class TMainHandlers;
+class TDAOCChatParser;
 
-class TTaskPage final : public QWidget {
+class TTaskPage final : public QWidget, public TTaskView {
   Q_OBJECT
 
 public:
-  TTaskPage(TMainHandlers& Core, QWidget* Parent = nullptr);
+  // Shows Parser's figures, which must outlive the page. While RefreshesHeld
+  // says so (a parse runs), the refreshes are held back and done by
+  // FlushRefreshes.
+  TTaskPage(TDAOCChatParser& Parser, THoldRefreshes RefreshesHeld, QWidget* Parent = nullptr);
   ~TTaskPage() override;
 
-  // The task labels, the two odds labels, and the chart. While a parse runs
-  // (TMainHandlers::RefreshesHeld) they are held back and done by
-  // FlushRefreshes.
-  void ShowTradeskillTask();
-  void ShowCraftOdds();
-  void UpdateQualityGraph();
+  // TTaskView: the task labels, the two odds labels, and the chart.
+  void ShowTradeskillTask() override;
+  void ShowCraftOdds() override;
+  void UpdateQualityGraph() override;
   void FlushRefreshes();
 
   // "Reset Graph": clears the quality counts (not the odds) and the chart.
@@ -47,7 +53,7 @@ public:
 
 private:
   struct TImpl;
-  TImpl* FImpl;
+  std::unique_ptr<TImpl> FImpl;
 };
 
 } // namespace kelvo

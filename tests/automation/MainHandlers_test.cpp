@@ -4,9 +4,7 @@
 #include "automation/RecordingView.h"
 #include "common/IniFile.h"
 #include "common/KelvoError.h"
-#include "platform/UsLayout.h"
-#include "platform/fake/FakeClock.h"
-#include "platform/fake/FakeKeyboard.h"
+#include "platform/fake/FakePlatform.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -43,10 +41,10 @@ public:
 struct THandlersFixture {
   TRecordingView View;
   TSteppingClock Clock;
-  std::vector<TKeyRecord> Keys;
-  TFakeKeyboard Keyboard{Keys};
-  TFakeWindowSystem Windows{Keys};
-  TMainHandlers H{View, Clock, Keyboard, Windows};
+  TFakePlatform Fakes;
+  TMainHandlers H{{Clock, Fakes.Keyboard, Fakes.Windows, Fakes.Random, Fakes.Sound, Fakes.Processes,
+                   Fakes.Http},
+                  View.Views()};
   void Parse(const std::vector<std::string>& Lines) {
     for (const auto& L : Lines)
       H.Parser->ParseLine(L);
@@ -114,38 +112,17 @@ TEST(MainHandlers, ExperienceAddsABarOnlyForACurrentEnemy) {
 TEST(MainHandlers, SessionLinesAreLoggedAndResetTheHunt) {
   std::setlocale(LC_TIME, "C");
   THandlersFixture F;
-  F.H.AttackState = 5;
-  F.H.RestartAt = 3;
+  F.H.HuntAssist.AttackState = 5;
+  F.H.Relaunch.RestartAt = 3;
   F.Parse({"*** Chat Log Opened: Sun Jan 15 19:02:11 2006"});
   EXPECT_THAT(F.View.Take(), ElementsAre("Log Session started: 15 Jan @ 19:02"));
-  EXPECT_EQ(F.H.AttackState, 0);
-  EXPECT_EQ(F.H.TargetRollRange, 10);
-  EXPECT_EQ(F.H.RestartAt, 0);
-  F.H.AttackState = 6;
+  EXPECT_EQ(F.H.HuntAssist.AttackState, 0);
+  EXPECT_EQ(F.H.HuntAssist.TargetRollRange, 10);
+  EXPECT_EQ(F.H.Relaunch.RestartAt, 0);
+  F.H.HuntAssist.AttackState = 6;
   F.Parse({"*** Chat Log Closed: Mon Jan 16 00:14:03 2006"});
   EXPECT_THAT(F.View.Take(), ElementsAre("Log Session ended: 16 Jan @ 00:14"));
-  EXPECT_EQ(F.H.AttackState, 0);
-}
-
-TEST(MainHandlers, VersionText) {
-  struct {
-    const char* Version;
-    uint32_t Flags;
-    const char* Want;
-  } Cases[] = {
-      {"1.0.11.0", 0, "1.0.11"},
-      {"0.1.0", 0, "0.1.0"},
-      {"1.0.11.7", VersionFlagDebug | VersionFlagPatched, "1.0.11 [Debug] [Patched]"},
-      {"2.3.4", 0x3F,
-       "2.3.4 [Debug] [PreRelease] [Patched] [Private Build] [Info Inferred] [Special Build]"},
-      {"", 0, ""},
-      {"1.2", 0, ""},
-      {"1.2.x", 0, ""},
-      {"1.2.3.4.5", 0, ""},
-      {"1.70000.3", 0, ""},
-  };
-  for (const auto& C : Cases)
-    EXPECT_EQ(FormatVersionText(C.Version, C.Flags), C.Want) << C.Version;
+  EXPECT_EQ(F.H.HuntAssist.AttackState, 0);
 }
 
 class TParseModes : public ::testing::Test {
@@ -237,12 +214,12 @@ TEST_F(TParseModes, FollowTicksReadNewLinesAndAskForFastTicksInCombat) {
   EXPECT_EQ(F.H.CheckTimerTick(), 1000);
   EXPECT_EQ(F.H.Parser->Enemies.Count(), 0); // what was there before is not read
   AppendFile(Log, "[12:00:01] The orc attacks you and you block the blow!\r\n");
-  F.H.AttackState = 6;
+  F.H.HuntAssist.AttackState = 6;
   EXPECT_EQ(F.H.CheckTimerTick(), 100);
   EXPECT_EQ(F.H.Parser->Enemies.Count(), 1);
-  F.H.AttackState = 4;
+  F.H.HuntAssist.AttackState = 4;
   EXPECT_EQ(F.H.CheckTimerTick(), 100);
-  F.H.AttackState = 5;
+  F.H.HuntAssist.AttackState = 5;
   EXPECT_EQ(F.H.CheckTimerTick(), 1000);
   // The pages show what the tick read once it is over.
   const auto Calls = F.View.Take();
@@ -265,6 +242,39 @@ TEST_F(TParseModes, AFollowTickHoldsThePageRefreshesUntilItEndsAlsoWhenItFails) 
   ASSERT_FALSE(Calls.empty());
   EXPECT_EQ(Calls.front(), "UpdateInAttackDelay");
   EXPECT_EQ(Calls.back(), "FlushRefreshes");
+}
+
+// Pauses inside the engine's steps let the window's timers run: a tick that
+// falls due meanwhile reads nothing, and the next tick catches up.
+TEST_F(TParseModes, ATickWhileTheEngineIsBusyReadsNothing) {
+  const std::string Log = Dir / "chat.log";
+  WriteFile(Log, "");
+  F.H.FollowLog(Log);
+  AppendFile(Log, "[12:00:00] (Region) You have entered Camelot Hills.\r\n"
+                  "[12:00:01] (Region) You have entered Lyonesse.\r\n");
+  std::vector<int> Nested;
+  F.View.OnCall = [&](const std::string& Call) {
+    if (Call.starts_with("Log (Region)"))
+      Nested.push_back(F.H.CheckTimerTick());
+  };
+  F.H.HuntAssist.AttackState = 6;
+  F.View.Take();
+  EXPECT_EQ(F.H.CheckTimerTick(), 100);
+  EXPECT_THAT(Nested, ElementsAre(100, 100));
+  EXPECT_THAT(F.View.Take(), ElementsAre("Log (Region) You have entered Camelot Hills",
+                                         "Log (Region) You have entered Lyonesse",
+                                         "SetFileLabel 3 " + std::to_string(ReadFile(Log).size()),
+                                         "FlushRefreshes"));
+  EXPECT_FALSE(F.H.Busy());
+
+  // A handler is a step of its own, also outside a tick; so is a parse-all.
+  std::vector<bool> BusyInside;
+  F.View.OnCall = [&](const std::string&) { BusyInside.push_back(F.H.Busy()); };
+  F.Parse({"[12:00:02] (Region) You have entered Camelot Hills."});
+  F.H.ParseEntireFile(Log);
+  EXPECT_THAT(BusyInside, ::testing::Each(true));
+  EXPECT_GT(BusyInside.size(), 3u);
+  EXPECT_FALSE(F.H.Busy());
 }
 
 // Following counts only the lines read since it began, and says so.
@@ -348,115 +358,29 @@ TEST(MainHandlersSettings, LoadAndSave) {
     const TIniFile Ini(File);
     F.H.LoadSettings(Ini);
   }
-  EXPECT_EQ(F.H.TradeskillProgression, "old");
-  EXPECT_EQ(F.H.StyleTimingFudge, 16);
-  EXPECT_EQ(F.H.MinStyleTimingFudge, 1000);
-  EXPECT_EQ(F.H.TradeSkillProgressionIdx, 1);
+  EXPECT_EQ(F.H.Tradeskill.TradeskillProgression, "old");
+  EXPECT_EQ(F.H.HuntAssist.StyleTimingFudge, 16);
+  EXPECT_EQ(F.H.HuntAssist.MinStyleTimingFudge, 1000);
+  EXPECT_EQ(F.H.Tradeskill.TradeSkillProgressionIdx, 1);
   EXPECT_EQ(F.H.StyleProfile->ProfileName, "Default");
   ASSERT_EQ(F.View.Calls.size(), 1u);
   EXPECT_THAT(F.View.Calls[0], StartsWith("Log Style Profile: Default\r\n"));
   // Nothing to hunt and no progression: neither is written.
-  F.H.TradeskillProgression.clear();
-  F.H.StyleTimingFudge = 900;
+  F.H.Tradeskill.TradeskillProgression.clear();
+  F.H.HuntAssist.StyleTimingFudge = 900;
   {
     TIniFile Ini(File);
     F.H.SaveSettings(Ini);
   }
   EXPECT_EQ(ReadFile(File), "[HuntAssist]\nTradeskillProgression=old\nStyleTimingFudge=$10\n");
   F.H.StyleProfile->Hunt = "wolf";
-  F.H.TradeskillProgression = "new";
+  F.H.Tradeskill.TradeskillProgression = "new";
   {
     TIniFile Ini(File);
     F.H.SaveSettings(Ini);
   }
   EXPECT_EQ(ReadFile(File), "[HuntAssist]\nTradeskillProgression=new\nStyleTimingFudge=900\n"
                             "MinStyleTimingFudge=1000\n");
-}
-
-// ---- Typing into the game ----
-
-TKeyRecord KeyDown(uint32_t Vk, uint32_t Scan) {
-  return {TKeyRecord::Key, Vk, Scan, 0, 0};
-}
-TKeyRecord KeyUp(uint32_t Vk, uint32_t Scan) {
-  return {TKeyRecord::Key, Vk, Scan, KEYEVENTF_KEYUP, 0};
-}
-TKeyRecord Drain() {
-  return {TKeyRecord::Drain, 0, 0, 0, 0};
-}
-TKeyRecord Msg(uint32_t M, uint32_t WParam, uint32_t LParam) {
-  return {TKeyRecord::Message, M, WParam, LParam, 42};
-}
-
-struct TSendFixture : THandlersFixture {
-  TSendFixture() {
-    Windows.GameWindow = 42;
-    Windows.Foreground = 42;
-  }
-};
-
-TEST(MainHandlersKeys, ASingleDigitGoesStraightToTheGameWindow) {
-  TSendFixture F;
-  F.H.DoSendKeys("7");
-  // '7' has scan code 8; the key-up message carries bit 31.
-  EXPECT_THAT(F.Keys, ElementsAre(Msg(WM_KEYDOWN, 0x37, 0x080000), Msg(WM_CHAR, '7', 0x080000),
-                                  Msg(WM_KEYUP, 0x37, 0x80080000u)));
-  F.Keys.clear();
-  F.H.DoSendKeys("77");
-  EXPECT_THAT(F.Keys,
-              ElementsAre(KeyDown(0x37, 8), KeyUp(0x37, 8), KeyDown(0x37, 8), KeyUp(0x37, 8)));
-  F.Keys.clear();
-  F.H.Button1Click();
-  EXPECT_EQ(F.Keys.size(), 3u);
-  EXPECT_EQ(F.Keys[1], Msg(WM_CHAR, '8', 0x090000));
-  F.Keys.clear();
-  F.H.DoSendKeys("");
-  EXPECT_THAT(F.Keys, IsEmpty());
-}
-
-TEST(MainHandlersKeys, NothingIsTypedIntoTheMainWindowOrDuringAParseAll) {
-  TSendFixture F;
-  F.Windows.Foreground = 2;
-  F.H.DoSendKeys("abc");
-  F.Windows.Foreground = 1;
-  F.H.DoSendKeys("7");
-  F.H.DoSyncSendKeys("abc");
-  F.H.ChangeQuickbarPage(3, false);
-  EXPECT_THAT(F.Keys, IsEmpty());
-  F.Windows.Foreground = 42;
-  F.H.ParsingEntireFile = true;
-  F.H.DoSendKeys("a");
-  EXPECT_THAT(F.Keys, IsEmpty());
-  // The synchronous form does not look at the parse; it drains after each event.
-  F.H.DoSyncSendKeys("a");
-  EXPECT_THAT(F.Keys, ElementsAre(KeyDown('A', 0x1E), Drain(), KeyUp('A', 0x1E), Drain()));
-}
-
-TEST(MainHandlersKeys, MissingGameWindowOrDisplayIsLogged) {
-  TSendFixture F;
-  F.Windows.GameWindow = 0;
-  F.H.DoSendKeys("7");
-  EXPECT_THAT(F.View.Take(), ElementsAre("Log SendOneKeyNoFocus: Window not found"));
-  F.Keyboard.IsAvailable = false;
-  F.H.DoSendKeys("abc");
-  F.H.DoSendKeys("abc");
-  F.H.SendOneKeyNoFocus('7');
-  F.H.ChangeQuickbarPage(2, true);
-  EXPECT_THAT(F.View.Take(), ElementsAre("Log No X11 display: keys cannot be sent"));
-  EXPECT_THAT(F.Keys, IsEmpty());
-}
-
-TEST(MainHandlersKeys, ChangeQuickbarPageHoldsShiftOverThePageNumber) {
-  TSendFixture F;
-  const uint32_t Before = F.Clock.Tick;
-  F.H.ChangeQuickbarPage(3, true);
-  EXPECT_THAT(F.Keys, ElementsAre(KeyDown(VK_SHIFT, 0x2A), KeyDown('3', 4), Drain(), KeyUp('3', 4),
-                                  Drain(), KeyUp(VK_SHIFT, 0x2A)));
-  EXPECT_EQ(F.Clock.Tick - Before, 500u);
-  F.Keys.clear();
-  F.H.ChangeQuickbarPage(12, false);
-  EXPECT_EQ(F.Keys.size(), 10u); // Shift, two digits with drains, Shift
-  EXPECT_EQ(F.Keys.back(), KeyUp(VK_SHIFT, 0x2A));
 }
 
 } // namespace

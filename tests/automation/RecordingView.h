@@ -1,51 +1,69 @@
 #pragma once
-// A main window for tests of the handlers: it records every call the
-// handlers make of it, in order, and says which windows are the program's.
-#include "automation/MainView.h"
+// The main window and its pages for tests of the engine: one object that
+// implements every view and records every call the engine makes of them in
+// one list, in order, and says which windows are the program's.
+#include "automation/PageViews.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace kelvo::test {
 
-// Records every call the handlers make of the window, in order.
-class TRecordingView final : public TMainView {
+class TRecordingView final : public TMainView,
+                             public TCombatView,
+                             public TTaskView,
+                             public TFileView,
+                             public TMapView {
 public:
   std::vector<std::string> Calls;
   bool Locked = false, InLocked = false, OutLocked = false;
+  // Runs after each recorded call (a test stepping into the engine from a
+  // handler).
+  std::function<void(const std::string& Call)> OnCall;
+
+  TViews Views() { return {*this, *this, *this, *this, *this}; }
 
   bool PageLocked() const override { return Locked; }
-  void SelectPage(int I) override { Calls.push_back("SelectPage " + std::to_string(I)); }
-  void Log(const std::string& Text) override { Calls.push_back("Log " + Text); }
+  void SelectPage(int I) override { Record("SelectPage " + std::to_string(I)); }
+  void Log(const std::string& Text) override { Record("Log " + Text); }
   // The program's windows: by default the main window 1 and a dialog 2.
   std::vector<TWindowHandle> OwnWindows{1, 2};
   bool IsOwnWindow(TWindowHandle W) override {
     return W != 0 && std::find(OwnWindows.begin(), OwnWindows.end(), W) != OwnWindows.end();
   }
+  void FlushRefreshes() override { Record("FlushRefreshes"); }
+
   bool InStatsLocked() const override { return InLocked; }
   bool OutStatsLocked() const override { return OutLocked; }
-  void UpdateInAttackStats() override { Calls.push_back("UpdateInAttackStats"); }
-  void UpdateInAttackDelay() override { Calls.push_back("UpdateInAttackDelay"); }
-  void UpdateOutAttackStats() override { Calls.push_back("UpdateOutAttackStats"); }
-  void UpdateOutAttackDelay() override { Calls.push_back("UpdateOutAttackDelay"); }
-  void UpdateMobKillCount() override { Calls.push_back("UpdateMobKillCount"); }
-  void UpdateExperience() override { Calls.push_back("UpdateExperience"); }
-  void AddExperienceBar(int32_t V) override {
-    Calls.push_back("AddExperienceBar " + std::to_string(V));
-  }
-  void ResetExperienceGraph() override { Calls.push_back("ResetExperienceGraph"); }
-  void ShowTradeskillTask() override { Calls.push_back("ShowTradeskillTask"); }
-  void ShowCraftOdds() override { Calls.push_back("ShowCraftOdds"); }
-  void UpdateQualityGraph() override { Calls.push_back("UpdateQualityGraph"); }
+  void UpdateInAttackStats() override { Record("UpdateInAttackStats"); }
+  void UpdateInAttackDelay() override { Record("UpdateInAttackDelay"); }
+  void UpdateOutAttackStats() override { Record("UpdateOutAttackStats"); }
+  void UpdateOutAttackDelay() override { Record("UpdateOutAttackDelay"); }
+  void UpdateMobKillCount() override { Record("UpdateMobKillCount"); }
+  void UpdateExperience() override { Record("UpdateExperience"); }
+  void AddExperienceBar(int32_t V) override { Record("AddExperienceBar " + std::to_string(V)); }
+  void ResetExperienceGraph() override { Record("ResetExperienceGraph"); }
+
+  void ShowTradeskillTask() override { Record("ShowTradeskillTask"); }
+  void ShowCraftOdds() override { Record("ShowCraftOdds"); }
+  void UpdateQualityGraph() override { Record("UpdateQualityGraph"); }
+
   void SetFileLabel(TFileLabel L, const std::string& Text, bool PaintNow) override {
-    Calls.push_back("SetFileLabel " + std::to_string(static_cast<int>(L)) + " " + Text +
-                    (PaintNow ? " painted" : ""));
+    Record("SetFileLabel " + std::to_string(static_cast<int>(L)) + " " + Text +
+           (PaintNow ? " painted" : ""));
   }
-  void FlushRefreshes() override { Calls.push_back("FlushRefreshes"); }
 
   std::vector<std::string> Take() { return std::exchange(Calls, {}); }
+
+private:
+  void Record(std::string Call) {
+    Calls.push_back(Call);
+    if (OnCall)
+      OnCall(Call);
+  }
 };
 
 } // namespace kelvo::test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+
 using namespace kelvo;
 
 TEST(DateTime, EncodeDateCountsDaysFrom1899) {
@@ -50,4 +52,11 @@ TEST(DateTime, DecodeAndFormat) {
   EXPECT_EQ(P.Min, 2);
   EXPECT_EQ(P.Sec, 3);
   EXPECT_EQ(P.MSec, 4);
+}
+
+TEST(DateTime, SessionTimeHasTheDayTheMonthNameAndTheMinute) {
+  std::setlocale(LC_TIME, "C");
+  EXPECT_EQ(FormatSessionTime(EncodeDate(2006, 1, 5) + EncodeTime(9, 2, 59, 0)), "05 Jan @ 09:02");
+  EXPECT_EQ(FormatSessionTime(EncodeDate(2006, 12, 31) + EncodeTime(23, 59, 0, 0)),
+            "31 Dec @ 23:59");
 }

@@ -236,7 +236,7 @@ TEST_F(TCombatTest, AnEnemyWithoutStylesLeavesOnlyTheHeadingRow) {
 
 TEST_F(TCombatTest, TheChartGrowsWithTheWindowOnceShown) {
   TfrmMain& W = Create();
-  W.ShowPage(TfrmMain::pgCombat);
+  W.Core().ShowPage(TfrmMain::pgCombat);
   EXPECT_EQ(Page().chtExperience->height(), 81);
   W.show();
   W.resize(W.width(), W.height() + 200);

@@ -54,7 +54,7 @@ TEST_F(TWindowTest, PageButtonsReleaseTheLockAndTheLockStopsJumps) {
   TfrmMain& W = Create();
   W.btnLock->click();
   ASSERT_TRUE(W.btnLock->isChecked());
-  W.ShowPage(TfrmMain::pgMap);
+  W.Core().ShowPage(TfrmMain::pgMap);
   EXPECT_EQ(W.CurrentPage(), TfrmMain::pgFile);
   EXPECT_FALSE(W.btnMapSelect->isChecked());
   W.btnDebugSelect->click();
@@ -63,7 +63,7 @@ TEST_F(TWindowTest, PageButtonsReleaseTheLockAndTheLockStopsJumps) {
   EXPECT_TRUE(W.btnDebugSelect->isChecked());
   EXPECT_FALSE(W.btnFileSelect->isChecked());
   // The Chat page has no button: the one down stays down.
-  W.ShowPage(TfrmMain::pgChat);
+  W.Core().ShowPage(TfrmMain::pgChat);
   EXPECT_EQ(W.CurrentPage(), TfrmMain::pgChat);
   EXPECT_TRUE(W.btnDebugSelect->isChecked());
 }
@@ -253,13 +253,13 @@ TEST_F(TWindowTest, RecentFilesAndSettingsRoundTrip) {
   ASSERT_EQ(Cbx->count(), 3);
   EXPECT_EQ(Cbx->itemText(1).toStdString(), "");
   EXPECT_EQ(Cbx->currentText().toStdString(), "/a.log");
-  EXPECT_EQ(W.Core().StyleTimingFudge, 1000);
+  EXPECT_EQ(W.Core().HuntAssist.StyleTimingFudge, 1000);
   Cbx->setEditText(QStringLiteral("typed"));
   W.AddToRecentFiles("/c.log");
   EXPECT_EQ(Cbx->currentText().toStdString(), "typed");
   ASSERT_EQ(Cbx->count(), 3);
   EXPECT_EQ(Cbx->itemText(0).toStdString(), "/c.log");
-  W.Core().StyleTimingFudge = 1200;
+  W.Core().HuntAssist.StyleTimingFudge = 1200;
   W.close();
   Main.reset();
   const std::string Saved = ReadFile(SettingsFile());
@@ -269,7 +269,7 @@ TEST_F(TWindowTest, RecentFilesAndSettingsRoundTrip) {
   EXPECT_THAT(Saved, HasSubstr("TradeskillProgression=keep me"));
   TfrmMain& Again = Create();
   EXPECT_EQ(Again.FilePage->cbxFileName->currentText().toStdString(), "/c.log");
-  EXPECT_EQ(Again.Core().StyleTimingFudge, 1200);
+  EXPECT_EQ(Again.Core().HuntAssist.StyleTimingFudge, 1200);
 }
 
 // What the user typed is what gets opened: the recent names are only offered.
@@ -366,11 +366,11 @@ TEST_F(TWindowTest, NothingIsTypedWhileAWindowOfKelvoIsInFront) {
   for (const TWindowHandle Front :
        {static_cast<TWindowHandle>(W.winId()), static_cast<TWindowHandle>(Box.winId())}) {
     Windows.Foreground = Front;
-    W.Core().DoSendKeys("abc");
+    W.Core().KeySender.DoSendKeys("abc");
     EXPECT_TRUE(Keys.empty());
   }
   Windows.Foreground = 77; // another program
-  W.Core().DoSendKeys("abc");
+  W.Core().KeySender.DoSendKeys("abc");
   EXPECT_EQ(Keys.size(), 6u);
 }
 

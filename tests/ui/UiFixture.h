@@ -1,11 +1,12 @@
 #pragma once
-// A main window on a fake clock, inside a scratch working folder (the item
-// value file and the maps are read relative to it), with errors recorded
-// instead of shown in message boxes.
+// A main window on a fake platform whose pauses run the window's events as
+// the program's do, inside a scratch working folder (the item value file and
+// the maps are read relative to it), with errors recorded instead of shown
+// in message boxes.
 #include "TestUtil.h"
-#include "platform/fake/FakeClock.h"
-#include "platform/fake/FakeKeyboard.h"
+#include "platform/fake/FakePlatform.h"
 #include "ui/ErrorDisplay.h"
+#include "ui/EventPump.h"
 #include "ui/Main.h"
 
 #include "ModalDialog.h"
@@ -52,7 +53,7 @@ protected:
   TfrmMain& Create(const std::string& Settings = "") {
     if (!Settings.empty())
       WriteFile(SettingsFile(), Settings);
-    Main = std::make_unique<TfrmMain>(Clock, Keyboard, Windows, SettingsFile());
+    Main = std::make_unique<TfrmMain>(Platform, SettingsFile());
     return *Main;
   }
   std::string SettingsFile() const { return Dir / "kelvo.ini"; }
@@ -69,10 +70,14 @@ protected:
 
   TTempDir Dir;
   std::filesystem::path OldDir;
-  TFakeClock Clock;
-  std::vector<TKeyRecord> Keys; // every key event and key message sent
-  TFakeKeyboard Keyboard{Keys};
-  TFakeWindowSystem Windows{Keys};
+  TFakePlatform Fakes;
+  TFakeClock& Clock = Fakes.Clock;
+  std::vector<TKeyRecord>& Keys = Fakes.Keys; // every key event and key message sent
+  TFakeWindowSystem& Windows = Fakes.Windows;
+  TEventLoopClock PumpingClock{Fakes.Clock};
+  TEventLoopKeyboard PumpingKeyboard{Fakes.Keyboard};
+  const TPlatform Platform{PumpingClock, PumpingKeyboard, Fakes.Windows, Fakes.Random,
+                           Fakes.Sound,  Fakes.Processes, Fakes.Http};
   std::vector<std::string> Errors;
   std::unique_ptr<TfrmMain> Main;
 };

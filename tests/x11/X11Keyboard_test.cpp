@@ -1,9 +1,9 @@
 // The X11 backend against a real X server (Xvfb under xvfb-run, no window
 // manager): the tests make their own windows of the game's class and read
 // back the key events that reach them.
-#include "automation/MainHandlers.h"
+#include "automation/KeySender.h"
 #include "automation/RecordingView.h"
-#include "platform/fake/FakeClock.h"
+#include "platform/fake/FakePlatform.h"
 #include "platform/linux/X11Keyboard.h"
 
 // Before Xlib, whose None and Bool macros break GoogleTest's headers.
@@ -470,9 +470,13 @@ struct TSender {
   TX11Display X;
   TX11Keyboard Keyboard{X};
   TX11WindowSystem Windows{X};
-  TFakeClock Clock;
+  TFakePlatform Fakes;
   test::TRecordingView View;
-  TMainHandlers H{View, Clock, Keyboard, Windows};
+  const bool ParsingEntireFile = false;
+  TKeySender H{
+      {Fakes.Clock, Keyboard, Windows, Fakes.Random, Fakes.Sound, Fakes.Processes, Fakes.Http},
+      View,
+      ParsingEntireFile};
 };
 
 } // namespace

@@ -1,0 +1,46 @@
+#pragma once
+// Typing into the game: what every automation step calls to send keys. Keys
+// go to the window in front, never while a window of the program is in
+// front; DoSendKeys types nothing while a whole file is parsed; a single
+// digit (a quickbar slot) goes straight to the game window. Errors of the key
+// language propagate to the caller.
+#include "automation/MainView.h"
+#include "platform/Platform.h"
+
+#include <cstdint>
+#include <string>
+
+namespace kelvo {
+
+class TKeySender final {
+public:
+  // Platform's services and View must outlive the sender; ParsingEntireFile
+  // is read at every send.
+  TKeySender(const TPlatform& Platform, TMainView& View, const bool& ParsingEntireFile);
+  TKeySender(const TKeySender&) = delete;
+  TKeySender& operator=(const TKeySender&) = delete;
+
+  void DoSendKeys(const std::string& Keys);
+  // Types with wait (the program's own key input is handled after each key
+  // event); does not look at ParsingEntireFile.
+  void DoSyncSendKeys(const std::string& Keys);
+  // WM_KEYDOWN, WM_CHAR and WM_KEYUP of Ch to the game window, in front or
+  // not; "SendOneKeyNoFocus: Window not found" in the debug log without it.
+  void SendOneKeyNoFocus(char Ch);
+  // Shift + the page number, held for 500 ms (LongPause) or 100 ms.
+  void ChangeQuickbarPage(int32_t Page, bool LongPause);
+  // Discards the automation's step-by-step texts.
+  void Trace(const std::string&) {}
+
+private:
+  // False without a display to type on; says so in the debug log once.
+  bool CanSendKeys();
+  bool OwnWindowInFront();
+
+  TPlatform FPlatform;
+  TMainView& FView;
+  const bool& FParsingEntireFile;
+  bool FNoDisplayLogged = false;
+};
+
+} // namespace kelvo

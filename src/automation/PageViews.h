@@ -1,0 +1,66 @@
+#pragma once
+// What the engine shows on each page of the main window. Each page implements
+// its own view; tests use one recording fake for all of them. A refresh reads
+// the model when it runs (or, while refreshes are held, when it is flushed).
+#include "automation/MainView.h"
+
+#include <cstdint>
+#include <string>
+
+namespace kelvo {
+
+// The combat page: its two side locks, its refreshes and the experience bars.
+class TCombatView {
+public:
+  virtual ~TCombatView() = default;
+  virtual bool InStatsLocked() const = 0;
+  virtual bool OutStatsLocked() const = 0;
+  virtual void UpdateInAttackStats() = 0;
+  virtual void UpdateInAttackDelay() = 0;
+  virtual void UpdateOutAttackStats() = 0;
+  virtual void UpdateOutAttackDelay() = 0;
+  virtual void UpdateMobKillCount() = 0;
+  virtual void UpdateExperience() = 0;
+  virtual void AddExperienceBar(int32_t Value) = 0;
+  // Removes every bar of the experience chart.
+  virtual void ResetExperienceGraph() = 0;
+};
+
+// The tasking page: the task, the crafting odds and the quality graph.
+class TTaskView {
+public:
+  virtual ~TTaskView() = default;
+  virtual void ShowTradeskillTask() = 0;
+  virtual void ShowCraftOdds() = 0;
+  virtual void UpdateQualityGraph() = 0;
+};
+
+// The value labels of the File page.
+enum class TFileLabel { FullFileName, FilePos, PollFileName, FileSize };
+
+// The File page's labels. PaintNow: the label is painted at once, while the
+// window is not serviced (the parse-all loop).
+class TFileView {
+public:
+  virtual ~TFileView() = default;
+  virtual void SetFileLabel(TFileLabel Label, const std::string& Text, bool PaintNow) = 0;
+};
+
+// The map page. The engine shows nothing on it yet: the location's page jump
+// goes through TMainView.
+class TMapView {
+public:
+  virtual ~TMapView() = default;
+};
+
+// The window and its pages, as the engine is given them. Each must outlive
+// the engine.
+struct TViews {
+  TMainView& Main;
+  TCombatView& Combat;
+  TTaskView& Task;
+  TFileView& File;
+  TMapView& Map;
+};
+
+} // namespace kelvo

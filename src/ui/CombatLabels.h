@@ -1,0 +1,40 @@
+#pragma once
+// The combat page's label widgets: the clickable enemy name with its lock,
+// caption and value rows, and the texts the value labels show.
+#include <QLabel>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+QT_BEGIN_NAMESPACE
+class QToolButton;
+class QVBoxLayout;
+QT_END_NAMESPACE
+
+namespace kelvo {
+
+// A label that reacts to a click of the left button released over it.
+class TClickLabel final : public QLabel {
+public:
+  using QLabel::QLabel;
+  std::function<void()> OnClick;
+
+protected:
+  void mouseReleaseEvent(QMouseEvent* Event) override;
+};
+
+// "5 (50%)".
+QString CountAndPercent(int32_t Count, double Percent);
+// "1500 ms"; "-" for no delay measured.
+QString DelayText(int32_t Ms);
+
+// A caption at the left with its value label at the right, indented by Indent.
+void AddValueRow(QVBoxLayout* Column, QWidget* Page, const char* Caption, QLabel* Value,
+                 int Indent = 0);
+// "Enemy", then the blue clickable name (object name Name) and its padlock
+// toggle (LockName).
+TClickLabel* AddEnemyRow(QVBoxLayout* Column, QWidget* Page, const char* Name, const char* LockName,
+                         QToolButton*& Lock);
+
+} // namespace kelvo

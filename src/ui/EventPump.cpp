@@ -1,0 +1,106 @@
+#include "ui/EventPump.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QObject>
+#include <QPointer>
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace kelvo {
+
+namespace {
+
+bool IsUserInput(QEvent::Type Type) {
+  switch (Type) {
+  case QEvent::MouseButtonPress:
+  case QEvent::MouseButtonRelease:
+  case QEvent::MouseButtonDblClick:
+  case QEvent::MouseMove:
+  case QEvent::Wheel:
+  case QEvent::KeyPress:
+  case QEvent::KeyRelease:
+  case QEvent::ContextMenu:
+  case QEvent::TouchBegin:
+  case QEvent::TouchUpdate:
+  case QEvent::TouchEnd:
+  case QEvent::TabletPress:
+  case QEvent::TabletMove:
+  case QEvent::TabletRelease:
+    return true;
+  default:
+    return false;
+  }
+}
+
+// ExcludeUserInputEvents leaves the windowing system's input in Qt's queue,
+// but input that reaches the event loop as posted events (synthesised
+// clicks) is delivered all the same. While a pause runs, this holds that
+// input back too and posts it again when the pause is over.
+class TInputHold final : public QObject {
+public:
+  TInputHold() { QCoreApplication::instance()->installEventFilter(this); }
+  ~TInputHold() override {
+    QCoreApplication::instance()->removeEventFilter(this);
+    for (auto& [Receiver, Event] : FHeld)
+      if (Receiver)
+        QCoreApplication::postEvent(Receiver, Event.release());
+  }
+  TInputHold(const TInputHold&) = delete;
+  TInputHold& operator=(const TInputHold&) = delete;
+
+  void Process() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+
+protected:
+  bool eventFilter(QObject* Receiver, QEvent* Event) override {
+    if (!IsUserInput(Event->type()))
+      return false;
+    FHeld.emplace_back(Receiver, std::unique_ptr<QEvent>(Event->clone()));
+    return true;
+  }
+
+private:
+  std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> FHeld;
+};
+
+} // namespace
+
+void ProcessEventsExceptInput() {
+  if (!QCoreApplication::instance())
+    return;
+  TInputHold Hold;
+  Hold.Process();
+}
+
+void TEventLoopClock::Sleep(uint32_t Milliseconds) {
+  if (!QCoreApplication::instance() || Milliseconds <= LongPauseMs) {
+    ProcessEventsExceptInput();
+    FInner.Sleep(Milliseconds);
+    return;
+  }
+  // The time spent on the events counts towards the pause; what was slept
+  // bounds it too, for a clock that only moves when slept on.
+  TInputHold Hold;
+  const uint32_t Start = FInner.GetTickCount();
+  uint32_t Slept = 0;
+  for (;;) {
+    Hold.Process();
+    const uint32_t Done = std::max(FInner.GetTickCount() - Start, Slept);
+    if (Done >= Milliseconds)
+      break;
+    const uint32_t Slice = std::min(SliceMs, Milliseconds - Done);
+    FInner.Sleep(Slice);
+    Slept += Slice;
+  }
+}
+
+void TEventLoopKeyboard::DrainKeyMessages() {
+  FInner.DrainKeyMessages();
+  ProcessEventsExceptInput();
+}
+
+} // namespace kelvo
