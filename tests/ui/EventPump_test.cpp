@@ -1,0 +1,113 @@
+#include "UiFixture.h"
+
+#include "ui/FilePage.h"
+
+#include <QComboBox>
+#include <QMouseEvent>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace kelvo::test {
+namespace {
+
+// Counts the paint events of every widget.
+class TPaintCounter final : public QObject {
+public:
+  TPaintCounter() { QCoreApplication::instance()->installEventFilter(this); }
+  ~TPaintCounter() override { QCoreApplication::instance()->removeEventFilter(this); }
+  int Count = 0;
+
+protected:
+  bool eventFilter(QObject*, QEvent* Event) override {
+    if (Event->type() == QEvent::Paint)
+      ++Count;
+    return false;
+  }
+};
+
+// A click as the event loop gets it: queued, not yet delivered.
+void PostClick(QWidget* W) {
+  const QPointF P(W->width() / 2.0, W->height() / 2.0);
+  const QPointF G = W->mapToGlobal(P);
+  QCoreApplication::postEvent(W, new QMouseEvent(QEvent::MouseButtonPress, P, G, Qt::LeftButton,
+                                                 Qt::LeftButton, Qt::NoModifier));
+  QCoreApplication::postEvent(W, new QMouseEvent(QEvent::MouseButtonRelease, P, G, Qt::LeftButton,
+                                                 Qt::NoButton, Qt::NoModifier));
+}
+
+size_t IndexOf(const std::vector<std::string>& V, const std::string& S) {
+  return static_cast<size_t>(std::find(V.begin(), V.end(), S) - V.begin());
+}
+
+// A step of the engine that pauses (typing with wait, then 15 s): the window
+// is painted all through the pause, but neither the user's click nor the check timer's
+// reading gets into the step. The click comes once the step is over, and the
+// next tick reads what the skipped one left.
+TEST_F(TWindowTest, APauseInAStepPaintsButLetsNoClickOrTickIn) {
+  TfrmMain& W = Create();
+  W.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&W));
+  const std::string Log = WriteLog("chat.log", {});
+  W.FilePage->cbxFileName->setEditText(QString::fromStdString(Log));
+  W.FilePage->btnTailFile->click();
+
+  std::vector<std::string> Seen;
+  QObject::connect(W.FilePage->btnParseAll, &QToolButton::clicked, &W,
+                   [&] { Seen.push_back("click"); });
+  QObject::connect(W.tmrCheck, &QTimer::timeout, &W, [&] { Seen.push_back("tick"); });
+  TPaintCounter Paints;
+  int PaintedInPause = 0;
+  uint32_t PauseMs = 0;
+  std::string ZoneAfterPause;
+  bool DidPause = false;
+  W.Parser().OnDeath = [&](TDAOCChatParser&) {
+    if (std::exchange(DidPause, true))
+      return;
+    Seen.push_back("pause");
+    PostClick(W.FilePage->btnParseAll);
+    W.tmrCheck->start(0); // falls due at once
+    W.Core().KeySender.DoSyncSendKeys("a");
+    // Asks for a repaint whenever events run, as a desktop does of a window
+    // it shows.
+    QTimer Expose;
+    Expose.callOnTimeout([&W] { W.update(); });
+    Expose.start(0);
+    const int PaintsBefore = Paints.Count;
+    const uint32_t Before = Clock.Tick;
+    W.Core().KeySender.DoSyncSendKeys("[delay 150]");
+    PauseMs = Clock.Tick - Before;
+    PaintedInPause = Paints.Count - PaintsBefore;
+    ZoneAfterPause = W.Parser().Zone;
+    Seen.push_back("resume");
+  };
+  AppendFile(Log, "[10:00:00] You have died. Your spirit drifts away.\r\n"
+                  "[10:00:01] (Region) You have entered Lyonesse.\r\n");
+  W.tmrCheckTimer();
+  ASSERT_TRUE(DidPause);
+  EXPECT_EQ(PauseMs, 15000u);
+  // Painted all along: 300 slices of 50 ms.
+  EXPECT_GE(PaintedInPause, 100);
+  EXPECT_EQ(ZoneAfterPause, "");
+  EXPECT_EQ(W.Parser().Zone, "Lyonesse");
+  // The due tick ran in the pause and read nothing; the click waited.
+  ASSERT_FALSE(Seen.empty());
+  EXPECT_EQ(Seen.front(), "pause");
+  EXPECT_LT(IndexOf(Seen, "tick"), IndexOf(Seen, "resume"));
+  EXPECT_EQ(IndexOf(Seen, "click"), Seen.size());
+
+  QApplication::processEvents();
+  EXPECT_EQ(std::count(Seen.begin(), Seen.end(), "click"), 1);
+  EXPECT_GT(IndexOf(Seen, "click"), IndexOf(Seen, "resume"));
+  EXPECT_FALSE(W.tmrCheck->isActive()); // the click's parse-all ended following
+  EXPECT_TRUE(Errors.empty()) << Errors.front();
+}
+
+} // namespace
+} // namespace kelvo::test
