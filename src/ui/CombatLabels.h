@@ -14,6 +14,9 @@ QT_END_NAMESPACE
 
 namespace kelvo {
 
+class TAttackStats;
+class TCombatPage;
+
 // A label that reacts to a click of the left button released over it.
 class TClickLabel final : public QLabel {
 public:
@@ -36,5 +39,11 @@ void AddValueRow(QVBoxLayout* Column, QWidget* Page, const char* Caption, QLabel
 // toggle (LockName).
 TClickLabel* AddEnemyRow(QVBoxLayout* Column, QWidget* Page, const char* Name, const char* LockName,
                          QToolButton*& Lock);
+
+// The "Attacks against you" column: the current enemy's attacks on the
+// player, by outcome and body location. Its labels become Page's members.
+QWidget* CreateInColumn(TCombatPage& Page, QWidget* Parent);
+// Puts the figures of S (a copy of the current enemy's counts) on them.
+void ShowInStats(TCombatPage& Page, const TAttackStats& S);
 
 } // namespace kelvo

@@ -5,7 +5,6 @@
 #include "ui/CombatLabels.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/ListDialog.h"
-#include "ui/Pictures.h"
 #include "ui/Widgets.h"
 
 #include <QBarSeries>
@@ -35,35 +34,6 @@ const QColor BarColour(58, 110, 165);
 } // namespace
 
 // ---- TCombatPage ----
-
-namespace {
-
-struct TLocationRow {
-  TBodyLocation Location;
-  const char* Caption;
-  const char* Name; // of the labels: lblIn<Name>, lblIn<Name>Dmg, lblIn<Name>Avg
-  QLabel* TCombatPage::*Count;
-  QLabel* TCombatPage::*Damage;
-  QLabel* TCombatPage::*Average;
-};
-
-// The order of the page's rows.
-const TLocationRow LocationRows[] = {
-    {blHead, "Head", "Head", &TCombatPage::lblInHead, &TCombatPage::lblInHeadDmg,
-     &TCombatPage::lblInHeadAvg},
-    {blArm, "Arms", "Arm", &TCombatPage::lblInArm, &TCombatPage::lblInArmDmg,
-     &TCombatPage::lblInArmAvg},
-    {blTorso, "Torso", "Torso", &TCombatPage::lblInTorso, &TCombatPage::lblInTorsoDmg,
-     &TCombatPage::lblInTorsoAvg},
-    {blHand, "Hands", "Hand", &TCombatPage::lblInHand, &TCombatPage::lblInHandDmg,
-     &TCombatPage::lblInHandAvg},
-    {blLeg, "Legs", "Leg", &TCombatPage::lblInLeg, &TCombatPage::lblInLegDmg,
-     &TCombatPage::lblInLegAvg},
-    {blFoot, "Feet", "Foot", &TCombatPage::lblInFoot, &TCombatPage::lblInFootDmg,
-     &TCombatPage::lblInFootAvg},
-};
-
-} // namespace
 
 // Each refresh keeps a copy of the raw values it shows (THeldRefresh): the
 // enemy's counts in a record of its own, so that the model's own percentages
@@ -120,7 +90,7 @@ TCombatPage::TCombatPage(TDAOCChatParser& Parser, THoldRefreshes RefreshesHeld, 
   auto* Columns = new QHBoxLayout(Upper);
   Columns->setContentsMargins(0, 0, 0, 0);
   Columns->setSpacing(8);
-  CreateInColumn(Upper);
+  Columns->addWidget(CreateInColumn(*this, Upper));
 
   // Right: the player's attacks on it, per style.
   auto* RightCol = new QVBoxLayout;
@@ -202,79 +172,6 @@ TCombatPage::TCombatPage(TDAOCChatParser& Parser, THoldRefreshes RefreshesHeld, 
 }
 
 TCombatPage::~TCombatPage() = default;
-
-void TCombatPage::CreateInColumn(QWidget* Upper) {
-  // The current enemy's attacks on the player.
-  auto* LeftBox = new QWidget(Upper);
-  LeftBox->setFixedWidth(260);
-  auto* Left = new QVBoxLayout(LeftBox);
-  Left->setSpacing(1);
-  Left->setContentsMargins(0, 0, 0, 0);
-  Left->addWidget(new TBand(QStringLiteral("Attacks against you"), this));
-  TClickLabel* InName = AddEnemyRow(Left, this, "lblInMobName", "btnLockInMOB", btnLockInMOB);
-  lblInMobName = InName;
-  InName->OnClick = [this] { Guarded([this] { lblInMobNameClick(); }); };
-  const struct {
-    QLabel* TCombatPage::*Label;
-    const char* Name;
-    const char* Caption;
-    int Indent;
-  } Rows[] = {
-      {&TCombatPage::lblInAttackDelay, "lblInAttackDelay", "Time between attacks", 0},
-      {&TCombatPage::lblInAttacks, "lblInAttacks", "Total incoming attacks", 0},
-      {&TCombatPage::lblInEvade, "lblInEvade", "Evaded", 12},
-      {&TCombatPage::lblInParry, "lblInParry", "Parried", 12},
-      {&TCombatPage::lblInBlocks, "lblInBlocks", "Blocked", 12},
-      {&TCombatPage::lblInMisses, "lblInMisses", "Missed", 12},
-  };
-  for (const auto& R : Rows) {
-    this->*R.Label = ValueLabel(R.Name, 120, this);
-    AddValueRow(Left, this, R.Caption, this->*R.Label, R.Indent);
-  }
-  Left->addWidget(SunkenRule(this));
-  lblInHits = ValueLabel("lblInHits", 120, this);
-  AddValueRow(Left, this, "Total attacks hit", lblInHits);
-
-  const int CountWidth = 69, DamageWidth = 49, AvgWidth = 33;
-  {
-    auto* R = new QHBoxLayout;
-    QPalette Grey = palette();
-    Grey.setColor(QPalette::WindowText, Grey.color(QPalette::Active, QPalette::Dark));
-    const struct {
-      const char* Text;
-      int Width;
-    } Headings[] = {
-        {"Location", 0}, {"Count", CountWidth}, {"Damage", DamageWidth}, {"Avg", AvgWidth}};
-    for (const auto& H : Headings) {
-      auto* L = new QLabel(QString::fromLatin1(H.Text), this);
-      L->setFont(ArialPixels(10));
-      L->setPalette(Grey);
-      if (H.Width > 0) {
-        L->setFixedWidth(H.Width);
-        L->setAlignment(Qt::AlignCenter);
-      }
-      R->addWidget(L, H.Width > 0 ? 0 : 1);
-    }
-    Left->addLayout(R);
-  }
-  for (const TLocationRow& L : LocationRows) {
-    const std::string Base = std::string("lblIn") + L.Name;
-    this->*L.Count = ValueLabel(Base.c_str(), CountWidth, this, Qt::AlignHCenter);
-    this->*L.Damage = ValueLabel((Base + "Dmg").c_str(), DamageWidth, this, Qt::AlignHCenter);
-    this->*L.Average = ValueLabel((Base + "Avg").c_str(), AvgWidth, this, Qt::AlignHCenter);
-    auto* R = new QHBoxLayout;
-    R->addWidget(new QLabel(QString::fromLatin1(L.Caption), this), 1);
-    R->addWidget(this->*L.Count);
-    R->addWidget(this->*L.Damage);
-    R->addWidget(this->*L.Average);
-    Left->addLayout(R);
-  }
-  btnResetAttackStats = FixedButton("btnResetAttackStats", QStringLiteral("Reset"), 75, 25, this);
-  Left->addSpacing(3);
-  Left->addWidget(btnResetAttackStats, 0, Qt::AlignLeft);
-  Left->addStretch(1);
-  static_cast<QHBoxLayout*>(Upper->layout())->addWidget(LeftBox);
-}
 
 bool TCombatPage::InStatsLocked() const {
   return btnLockInMOB->isChecked();
@@ -371,19 +268,7 @@ void TCombatPage::FlushRefreshes() {
 }
 
 void TCombatPage::ApplyInStats(const TAttackStats& S) {
-  lblInMobName->setText(Latin1(S.Name));
-  lblInAttacks->setText(QString::number(S.TotalAttacks()));
-  lblInEvade->setText(CountAndPercent(S.Evades, S.EvadePercent()));
-  lblInParry->setText(CountAndPercent(S.Parries, S.ParryPercent()));
-  lblInBlocks->setText(CountAndPercent(S.Blocks, S.BlockPercent()));
-  lblInMisses->setText(CountAndPercent(S.Misses, S.MissPercent()));
-  lblInHits->setText(CountAndPercent(S.TotalHits(), S.HitPercent()));
-  for (const TLocationRow& L : LocationRows) {
-    const TBodyHits& H = *S.Location(L.Location);
-    (this->*L.Count)->setText(CountAndPercent(H.Count, S.LocationPercent(L.Location)));
-    (this->*L.Damage)->setText(QString::number(H.Damage));
-    (this->*L.Average)->setText(QString::number(S.LocationAvgDamage(L.Location)));
-  }
+  ShowInStats(*this, S);
 }
 
 void TCombatPage::ApplyInDelay(const int32_t& Ms) {

@@ -119,7 +119,6 @@ private:
     int32_t RealmPoints = 0;
     int32_t BountyPoints = 0;
   };
-  void CreateInColumn(QWidget* Upper);
   void ApplyInStats(const TAttackStats& S);
   void ApplyInDelay(const int32_t& Ms);
   void ApplyOutStats(const TOutFigures& Out);
