@@ -62,7 +62,7 @@ void TKeySender::SendOneKeyNoFocus(char Ch) {
 void TKeySender::ChangeQuickbarPage(int32_t Page, bool LongPause) {
   // Like every other typing, never into the main window itself: the Shift
   // held here would land in it.
-  if (!CanSendKeys() || OwnWindowInFront())
+  if (FParsingEntireFile || !CanSendKeys() || OwnWindowInFront())
     return;
   TKeyboard& Keyboard = FPlatform.Keyboard;
   const auto ShiftScan = static_cast<uint8_t>(Keyboard.MapVirtualKey(VK_SHIFT) & 0xFF);

@@ -8,6 +8,7 @@
 #include "platform/Platform.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace kelvo {
@@ -27,10 +28,15 @@ public:
   // WM_KEYDOWN, WM_CHAR and WM_KEYUP of Ch to the game window, in front or
   // not; "SendOneKeyNoFocus: Window not found" in the debug log without it.
   void SendOneKeyNoFocus(char Ch);
-  // Shift + the page number, held for 500 ms (LongPause) or 100 ms.
+  // Shift + the page number, held for 500 ms (LongPause) or 100 ms. Like
+  // DoSendKeys, nothing (and no pause) while a whole file is parsed.
   void ChangeQuickbarPage(int32_t Page, bool LongPause);
-  // Discards the automation's step-by-step texts.
-  void Trace(const std::string&) {}
+  // The automation's step-by-step texts: discarded, unless a test listens.
+  void Trace(const std::string& Text) {
+    if (OnTrace)
+      OnTrace(Text);
+  }
+  std::function<void(const std::string&)> OnTrace;
 
 private:
   // False without a display to type on; says so in the debug log once.

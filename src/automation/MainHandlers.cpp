@@ -57,11 +57,11 @@ private:
 
 TMainHandlers::TMainHandlers(const TPlatform& APlatform, const TViews& AViews,
                              std::unique_ptr<TDAOCFileChatParser> AParser)
-    : Platform(APlatform), Views(AViews), Parser(std::move(AParser)),
-      KeySender(Platform, Views.Main, ParsingEntireFile), HuntAssist(Platform, KeySender) {
-  StyleProfile = std::make_unique<TStyleControlInfo>();
-  if (!Parser)
-    Parser = std::make_unique<TDAOCFileChatParser>(Platform.Clock);
+    : Platform(APlatform), Views(AViews),
+      Parser(AParser ? std::move(AParser) : std::make_unique<TDAOCFileChatParser>(Platform.Clock)),
+      StyleProfile(std::make_unique<TStyleControlInfo>()),
+      KeySender(Platform, Views.Main, ParsingEntireFile),
+      HuntAssist(Platform, KeySender, Views.Main, *StyleProfile, *Parser, ParsingEntireFile) {
   WireParserEvents();
 }
 
@@ -82,15 +82,35 @@ void TMainHandlers::WireParserEvents() {
   P.OnExperience = Bind(&TMainHandlers::ParserExperience);
   P.OnLogClosed = Bind(&TMainHandlers::ParserLogClosed);
   P.OnLogOpened = Bind(&TMainHandlers::ParserLogOpened);
-  P.OnCraftMade = [this](TDAOCChatParser& Sender, int32_t Quality) {
-    const TBusy Busy(FBusy);
-    ParserCraftMade(Sender, Quality);
+  const auto BindInt = [this](void (TMainHandlers::*Handler)(TDAOCChatParser&, int32_t)) {
+    return [this, Handler](TDAOCChatParser& Sender, int32_t Value) {
+      const TBusy Busy(FBusy);
+      (this->*Handler)(Sender, Value);
+    };
   };
+  P.OnCraftMade = BindInt(&TMainHandlers::ParserCraftMade);
+  P.OnDeath = Bind(&TMainHandlers::ParserDeath);
+  P.OnParry = Bind(&TMainHandlers::ParserParry);
+  P.OnBlock = Bind(&TMainHandlers::ParserBlock);
   P.OnIncomingAttack = Bind(&TMainHandlers::ParserIncomingAttack);
   P.OnOutgoingAttack = Bind(&TMainHandlers::ParserOutgoingAttack);
   P.OnBountyPoints = Bind(&TMainHandlers::ParserPointsGained);
   P.OnRealmPoints = Bind(&TMainHandlers::ParserPointsGained);
+  P.OnDrop = Bind(&TMainHandlers::ParserDrop);
+  P.OnStandUp = Bind(&TMainHandlers::ParserStandUp);
+  P.OnPickUp = Bind(&TMainHandlers::ParserPickUp);
+  P.OnStyleFailed = Bind(&TMainHandlers::ParserStyleFailed);
+  P.OnStylePerformed = Bind(&TMainHandlers::ParserStylePerformed);
+  P.OnStylePrepared = Bind(&TMainHandlers::ParserStylePrepared);
+  P.OnTargetNotInView = Bind(&TMainHandlers::ParserTargetNotInView);
+  P.OnNotInCombatMode = Bind(&TMainHandlers::ParserNotInCombatMode);
+  P.OnCombatTarget = Bind(&TMainHandlers::ParserCombatTarget);
+  P.OnTooFatigued = Bind(&TMainHandlers::ParserTooFatigued);
   P.OnWield = Bind(&TMainHandlers::ParserWield);
+  P.OnEnemyMiss = Bind(&TMainHandlers::ParserEnemyMiss);
+  P.OnEnemyHit = Bind(&TMainHandlers::ParserEnemyHit);
+  P.OnMustPerform = Bind(&TMainHandlers::ParserMustPerform);
+  P.OnHealed = BindInt(&TMainHandlers::ParserHealed);
   P.ZoneMaps.OnWarning = [this](const std::string& Text) { Log(Text); };
 }
 
@@ -107,6 +127,7 @@ void TMainHandlers::LoadSettings(const TIniFile& Ini) {
   StyleProfile->LoadProfile(Ini, Profile);
   if (!StyleProfile->ProfileName.empty())
     Log(StyleProfile->Describe());
+  ShowHuntStatus();
 }
 
 void TMainHandlers::SaveSettings(TIniFile& Ini) {
@@ -165,6 +186,7 @@ void TMainHandlers::ParseEntireFile(const std::string& FileName) {
     throw;
   }
   ParsingEntireFile = false;
+  ShowHuntStatus();
   Views.Main.FlushRefreshes(); // the time line itself
 }
 
@@ -222,7 +244,17 @@ int TMainHandlers::CheckTimerTick() {
   }
   LogLineEndWarning();
   Views.File.SetFileLabel(TFileLabel::FileSize, FormatThousands64(Parser->LogSize()), false);
-  return NextTickInterval();
+  HuntAssist.TimerStep();
+  const int Interval = NextTickInterval();
+  ShowHuntStatus();
+  return Interval;
+}
+
+void TMainHandlers::ShowHuntStatus() {
+  const THuntAssist& A = HuntAssist;
+  const uint32_t Now = Platform.Clock.GetTickCount();
+  const uint32_t RestLeft = A.AttackState == 7 && Now < A.RestUntilTick ? A.RestUntilTick - Now : 0;
+  Views.Combat.ShowHuntStatus({A.AttackState, A.NextStyle, RestLeft, A.StyleTimingFudge});
 }
 
 // ---- Parser events ----
@@ -266,6 +298,7 @@ void TMainHandlers::ParserTarget(TDAOCChatParser& Sender) {
   if (!Views.Combat.OutStatsLocked())
     Views.Combat.UpdateOutAttackStats();
   Views.Combat.UpdateMobKillCount();
+  HuntAssist.PullTarget(Sender.Target);
 }
 
 void TMainHandlers::ParserIncomingStats(TDAOCChatParser&) {
@@ -279,16 +312,20 @@ void TMainHandlers::ParserExperience(TDAOCChatParser& Sender) {
   Views.Combat.UpdateExperience();
   if (const TAttackStats* E = Sender.Enemies.Current; E && E->LastExperience > 0)
     Views.Combat.AddExperienceBar(E->LastExperience);
+  HuntAssist.ParserExperience();
 }
 
 void TMainHandlers::ParserIncomingAttack(TDAOCChatParser&) {
   KeySender.Trace("In Attack");
+  HuntAssist.IncomingAttack();
   Views.Combat.UpdateInAttackDelay();
 }
 
 void TMainHandlers::ParserOutgoingAttack(TDAOCChatParser&) {
   KeySender.Trace("Out attack");
+  HuntAssist.OutgoingAttackStart();
   Views.Combat.UpdateOutAttackDelay();
+  HuntAssist.OutgoingAttackEnd();
   if (!Views.Combat.OutStatsLocked())
     Views.Combat.UpdateOutAttackStats();
 }
@@ -306,6 +343,76 @@ void TMainHandlers::ParserCraftMade(TDAOCChatParser&, int32_t) {
   Views.Task.ShowCraftOdds();
   Views.Task.UpdateQualityGraph();
   ShowPage(TMainView::pgTasking);
+}
+
+// ---- The hunt assist ----
+
+void TMainHandlers::ParserTargetNotInView(TDAOCChatParser&) {
+  HuntAssist.ParserTargetNotInView();
+}
+
+void TMainHandlers::ParserCombatTarget(TDAOCChatParser&) {
+  HuntAssist.ParserCombatTarget();
+}
+
+void TMainHandlers::ParserStandUp(TDAOCChatParser&) {
+  HuntAssist.ParserStandUp();
+}
+
+void TMainHandlers::ParserHealed(TDAOCChatParser&, int32_t Amount) {
+  HuntAssist.ParserHealed(Amount);
+}
+
+void TMainHandlers::ParserDeath(TDAOCChatParser&) {
+  HuntAssist.ParserDeath();
+}
+
+void TMainHandlers::ParserDrop(TDAOCChatParser&) {
+  HuntAssist.ParserDrop();
+}
+
+void TMainHandlers::ParserPickUp(TDAOCChatParser&) {
+  HuntAssist.ParserPickUp();
+}
+
+void TMainHandlers::ParserBlock(TDAOCChatParser&) {
+  HuntAssist.ParserBlock();
+}
+
+void TMainHandlers::ParserParry(TDAOCChatParser&) {
+  HuntAssist.ParserParry();
+}
+
+void TMainHandlers::ParserEnemyHit(TDAOCChatParser&) {
+  HuntAssist.ParserEnemyHit();
+}
+
+void TMainHandlers::ParserEnemyMiss(TDAOCChatParser&) {
+  HuntAssist.ParserEnemyMiss();
+}
+
+void TMainHandlers::ParserStylePerformed(TDAOCChatParser&) {
+  HuntAssist.ParserStylePerformed();
+}
+
+void TMainHandlers::ParserStyleFailed(TDAOCChatParser&) {
+  HuntAssist.ParserStyleFailed();
+}
+
+void TMainHandlers::ParserNotInCombatMode(TDAOCChatParser&) {
+  HuntAssist.ParserNotInCombatMode();
+}
+
+void TMainHandlers::ParserStylePrepared(TDAOCChatParser&) {
+  HuntAssist.ParserStylePrepared();
+}
+
+void TMainHandlers::ParserMustPerform(TDAOCChatParser&) {
+  HuntAssist.ParserMustPerform();
+}
+
+void TMainHandlers::ParserTooFatigued(TDAOCChatParser&) {
+  HuntAssist.ParserTooFatigued();
 }
 
 } // namespace kelvo

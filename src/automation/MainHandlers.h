@@ -100,6 +100,28 @@ public:
   void ParserTradeskillTask(TDAOCChatParser& Sender);
   void ParserCraftMade(TDAOCChatParser& Sender, int32_t Quality);
   void ParserWield(TDAOCChatParser&) {}
+  // The hunt assist's fight cycle.
+  void ParserTargetNotInView(TDAOCChatParser& Sender);
+  void ParserCombatTarget(TDAOCChatParser& Sender);
+  void ParserStandUp(TDAOCChatParser& Sender);
+  void ParserHealed(TDAOCChatParser& Sender, int32_t Amount);
+  void ParserDeath(TDAOCChatParser& Sender);
+  void ParserDrop(TDAOCChatParser& Sender);
+  void ParserPickUp(TDAOCChatParser& Sender);
+  // Its style chains.
+  void ParserBlock(TDAOCChatParser& Sender);
+  void ParserParry(TDAOCChatParser& Sender);
+  void ParserEnemyHit(TDAOCChatParser& Sender);
+  void ParserEnemyMiss(TDAOCChatParser& Sender);
+  void ParserStylePerformed(TDAOCChatParser& Sender);
+  void ParserStyleFailed(TDAOCChatParser& Sender);
+  void ParserNotInCombatMode(TDAOCChatParser& Sender);
+  void ParserStylePrepared(TDAOCChatParser& Sender);
+  void ParserMustPerform(TDAOCChatParser& Sender);
+  void ParserTooFatigued(TDAOCChatParser& Sender);
+
+  // Shows the hunt assist's state on the combat page.
+  void ShowHuntStatus();
 
 private:
   void WireParserEvents();
@@ -107,7 +129,10 @@ private:
   // has been read.
   [[noreturn]] void ThrowWithLine(const std::exception& E);
   void LogLineEndWarning();
-  int NextTickInterval() const { return HuntAssist.WantsFastTicks() ? 100 : 1000; }
+  int NextTickInterval() {
+    HuntAssist.CheckTimerInterval = HuntAssist.WantsFastTicks() ? 100 : 1000;
+    return static_cast<int>(HuntAssist.CheckTimerInterval);
+  }
 
   bool FBusy = false;
 };

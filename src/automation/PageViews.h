@@ -9,7 +9,16 @@
 
 namespace kelvo {
 
-// The combat page: its two side locks, its refreshes and the experience bars.
+// What the hunt assist is doing, for the player watching the game.
+struct THuntStatus {
+  uint8_t AttackState = 0;
+  uint8_t NextStyle = 0;   // the pending (even) or typed (odd) style slot
+  uint32_t RestLeftMs = 0; // while resting; 0 otherwise
+  int32_t StyleTimingFudge = 0;
+};
+
+// The combat page: its two side locks, its refreshes, the experience bars
+// and the hunt assist's state.
 class TCombatView {
 public:
   virtual ~TCombatView() = default;
@@ -24,6 +33,7 @@ public:
   virtual void AddExperienceBar(int32_t Value) = 0;
   // Removes every bar of the experience chart.
   virtual void ResetExperienceGraph() = 0;
+  virtual void ShowHuntStatus(const THuntStatus& Status) = 0;
 };
 
 // The tasking page: the task, the crafting odds and the quality graph.

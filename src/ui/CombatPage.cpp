@@ -4,6 +4,7 @@
 #include "common/NumberFormat.h"
 #include "ui/CombatLabels.h"
 #include "ui/ErrorDisplay.h"
+#include "ui/HuntStatus.h"
 #include "ui/ListDialog.h"
 #include "ui/Widgets.h"
 
@@ -163,6 +164,9 @@ TCombatPage::TCombatPage(TDAOCChatParser& Parser, THoldRefreshes RefreshesHeld, 
   // Holds the chart at its design height until AnchorChart.
   FImpl->ChartSpacer = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding);
   Top->addItem(FImpl->ChartSpacer);
+  // Below everything else, so that no existing control moves.
+  HuntStatus = new THuntStatusStrip(this);
+  Top->addWidget(HuntStatus);
   ApplyBars();
 
   connect(btnResetAttackStats, &QPushButton::clicked, this,
@@ -254,6 +258,10 @@ void TCombatPage::AddExperienceBar(int32_t Value) {
   FImpl->Bars.append(Value);
   if (!FImpl->Held())
     ApplyBars();
+}
+
+void TCombatPage::ShowHuntStatus(const THuntStatus& Status) {
+  HuntStatus->Show(Status);
 }
 
 void TCombatPage::FlushRefreshes() {

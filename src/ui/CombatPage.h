@@ -24,6 +24,7 @@ QT_END_NAMESPACE
 namespace kelvo {
 
 class TAttackStats;
+class THuntStatusStrip;
 class TDAOCChatParser;
 
 class TCombatPage final : public QWidget, public TCombatView {
@@ -47,6 +48,7 @@ public:
   void UpdateExperience() override;
   void AddExperienceBar(int32_t Value) override;
   void ResetExperienceGraph() override;
+  void ShowHuntStatus(const THuntStatus& Status) override;
 
   void FlushRefreshes();
 
@@ -105,6 +107,7 @@ public:
   QPushButton* btnResetGraph = nullptr;
   QChartView* chtExperience = nullptr;
   QBarSet* srsExperience = nullptr;
+  THuntStatusStrip* HuntStatus = nullptr;
 
 private:
   struct TImpl;

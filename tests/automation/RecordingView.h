@@ -46,6 +46,13 @@ public:
   void UpdateExperience() override { Record("UpdateExperience"); }
   void AddExperienceBar(int32_t V) override { Record("AddExperienceBar " + std::to_string(V)); }
   void ResetExperienceGraph() override { Record("ResetExperienceGraph"); }
+  // Kept, not recorded: it comes with every tick.
+  THuntStatus HuntStatus;
+  int HuntStatusShown = 0;
+  void ShowHuntStatus(const THuntStatus& S) override {
+    HuntStatus = S;
+    ++HuntStatusShown;
+  }
 
   void ShowTradeskillTask() override { Record("ShowTradeskillTask"); }
   void ShowCraftOdds() override { Record("ShowCraftOdds"); }
