@@ -278,11 +278,20 @@ TEST(HuntFight, BuffsComeBeforeASearchOnceTheirTimeoutHasPassed) {
   }
 }
 
-TEST(HuntFight, NothingIsTypedWithoutAHuntOrForATargetNotHunted) {
-  for (const char* Hunt : {"", "bear"}) {
-    SCOPED_TRACE(Hunt);
+// No hunt, a target not hunted, or a window of the program in front: the
+// fight goes by without a key (and without a state change or a pause
+// unless the assist was on).
+TEST(HuntFight, NothingIsTypedWithoutAHuntOrIntoTheProgramsOwnWindow) {
+  struct TCase {
+    const char* Hunt;
+    TWindowHandle Foreground;
+    uint32_t Took;
+  } const Cases[] = {{"", 0, 6000}, {"bear", 0, 6000}, {"wolf", 1, 21700}};
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Hunt);
     THuntScript S;
-    S.Profile().Hunt = Hunt;
+    S.Profile().Hunt = C.Hunt;
+    S.F.Windows.Foreground = C.Foreground;
     S.Run({{0, Examine},
            {500, Tick},
            {1000, Misses},
@@ -294,7 +303,7 @@ TEST(HuntFight, NothingIsTypedWithoutAHuntOrForATargetNotHunted) {
            {6000, Died}});
     EXPECT_THAT(S.Keys(), IsEmpty());
     EXPECT_EQ(S.Hunt().AttackState, 0);
-    EXPECT_EQ(S.Elapsed(), 6000u); // no pause either
+    EXPECT_EQ(S.Elapsed(), C.Took);
   }
 }
 
