@@ -160,7 +160,7 @@ TEST(HuntFight, LootIsPickedUpMagicOrOfValueAndRetriedUntilTheListIsEmpty) {
   test::TTempDir Dir;
   THuntScript S;
   S.H->Parser->Drops.ItemsFileName = Dir / "Items.ini";
-  test::WriteFile(Dir / "Items.ini", "[SellValue]\nbone fragment=-1\n");
+  test::WriteFile(Dir / "Items.ini", "[SellValue]\nbone fragment=-1\nWolf Pelt=-1\n");
   S.Hunt().SetAttackState(1);
   S.Run({
       {0, "The wolf drops a Wolf Pelt."},
