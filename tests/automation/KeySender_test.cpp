@@ -74,8 +74,11 @@ TEST(KeySender, NothingIsTypedIntoTheMainWindowOrDuringAParseAll) {
   EXPECT_THAT(F.Keys, IsEmpty());
   F.Windows.Foreground = 42;
   F.ParsingEntireFile = true;
+  const uint32_t Before = F.P.Clock.Tick;
   F.S.DoSendKeys("a");
+  F.S.ChangeQuickbarPage(3, true); // nor its pause
   EXPECT_THAT(F.Keys, IsEmpty());
+  EXPECT_EQ(F.P.Clock.Tick, Before);
   // The synchronous form does not look at the parse; it drains after each event.
   F.S.DoSyncSendKeys("a");
   EXPECT_THAT(F.Keys, ElementsAre(KeyDown('A', 0x1E), Drain(), KeyUp('A', 0x1E), Drain()));
