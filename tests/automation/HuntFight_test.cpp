@@ -108,6 +108,14 @@ TEST(HuntFight, ARestAfterAFightEndsByHealsTheTimerOrThePlayer) {
        {},
        {},
        1},
+      // Attacked while resting: turn, stand up, then start as any fight.
+      {"attacked",
+       {{8000, Misses}},
+       {},
+       {"8000 /face[cr]", "8100 c", "8350 /face[cr]", "8700 <shift>1", "8800 </shift>",
+        "9050 [f6]"},
+       {},
+       5},
   };
   for (const uint32_t T0 : {1'000'000u, 0xFFFFFFFFu - 3000}) {
     for (const TCase& C : Cases) {
