@@ -5,8 +5,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 namespace kelvo {
 namespace {
 
@@ -16,7 +14,6 @@ using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
-using ::testing::Not;
 
 const std::string Examine = "You examine the wolf.  It is aggressive towards you.";
 const std::string Misses = "The wolf attacks you and misses!";
