@@ -37,9 +37,12 @@ public:
   // The collected text on one line, or Fallback when nothing was said.
   std::string Text(const std::string& Fallback) const {
     std::string T;
-    for (const char Ch : FText)
-      if (Ch != '\n' || (!T.empty() && T.back() != ' '))
-        T += Ch == '\n' ? ' ' : Ch;
+    // One line, runs of blanks (the column padding of libxml2's excerpts) as one.
+    for (const char Ch : FText) {
+      const char C = Ch == '\n' ? ' ' : Ch;
+      if (C != ' ' || (!T.empty() && T.back() != ' '))
+        T += C;
+    }
     while (!T.empty() && T.back() == ' ')
       T.pop_back();
     return T.empty() ? Fallback : T;
