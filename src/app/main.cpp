@@ -165,7 +165,9 @@ int main(int Argc, char** Argv) {
   kelvo::TLinuxRandom Random;
   kelvo::TLinuxSound Sound(Clock);
   kelvo::TLinuxProcessLauncher Processes;
-  kelvo::TCurlHttp Http;
+  // Requests keep the window painted too, up to the store's time-out.
+  kelvo::TCurlHttp CurlHttp;
+  kelvo::TEventLoopHttp Http(CurlHttp);
   const kelvo::TPlatform Platform{Clock, Keyboard, Windows, Random, Sound, Processes, Http};
   const std::string SettingsFile =
       kelvo::SettingsFileName(kelvo::FileNameBytes(App.applicationFilePath()));
