@@ -54,6 +54,8 @@ void TdmdMobInfo::DataModuleCreate(const std::string& SettingsFile) {
   TimeoutSeconds = Ini.ReadInteger("MobInfo", "TimeoutSeconds", DefaultTimeoutSeconds);
   if (TimeoutSeconds < 1)
     TimeoutSeconds = DefaultTimeoutSeconds;
+  if (TimeoutSeconds > MaxTimeoutSeconds)
+    TimeoutSeconds = MaxTimeoutSeconds;
 }
 
 void TdmdMobInfo::SetCacheDir(const std::string& Dir) {

@@ -17,11 +17,13 @@ public:
   // Where kelvo-mobservice listens by default.
   static constexpr const char* DefaultHost = "127.0.0.1:8642";
   static constexpr int DefaultTimeoutSeconds = 15;
+  static constexpr int MaxTimeoutSeconds = 3600;
   // Redirections within the service's host followed for one request.
   static constexpr int MaxRedirections = 5;
 
   // Reads [MobInfo] Host and TimeoutSeconds from the settings file (a value
-  // below 1 second gives the default). Http must outlive the store.
+  // below 1 second gives the default, one above MaxTimeoutSeconds that
+  // maximum). Http must outlive the store.
   TdmdMobInfo(THttp& Http, const std::string& SettingsFile);
   TdmdMobInfo(const TdmdMobInfo&) = delete;
   TdmdMobInfo& operator=(const TdmdMobInfo&) = delete;

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <string>
 
 namespace kelvo {
@@ -111,6 +113,28 @@ TEST(MobInfo, CreationSetsTheDefaultsAndTheRequestsUseThem) {
   EXPECT_EQ(
       Http.Calls[0].Headers,
       (THttp::THeaders{{"Accept", "text/xml"}, {"User-Agent", "Mozilla/3.0 (compatible; Kelvo)"}}));
+}
+
+TEST(MobInfo, ReadsItsSettingsWhenCreated) {
+  const std::string Ini = ::testing::TempDir() + "mobinfo_settings.ini";
+  const struct {
+    const char* Text;
+    const char* Host;
+    int Timeout;
+  } cases[] = {
+      {"[MobInfo]\nHost=mobs.example:8080\nTimeoutSeconds=3\n", "mobs.example:8080", 3},
+      {"[mobinfo]\nhost=h\ntimeoutseconds=0\n", "h", 15},
+      {"[MobInfo]\nTimeoutSeconds=-5\n", "127.0.0.1:8642", 15},
+      {"[MobInfo]\nTimeoutSeconds=99999999\n", "127.0.0.1:8642", 3600},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(Ini, std::ios::binary | std::ios::trunc) << c.Text;
+    TFakeHttp Http;
+    const TdmdMobInfo Store(Http, Ini);
+    EXPECT_EQ(Store.Host, c.Host) << c.Text;
+    EXPECT_EQ(Store.TimeoutSeconds, c.Timeout) << c.Text;
+  }
+  std::remove(Ini.c_str());
 }
 
 TEST(MobInfo, AHostThatIsNoPlainHostIsRefusedBeforeAnyRequest) {
