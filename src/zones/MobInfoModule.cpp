@@ -105,7 +105,7 @@ std::string TdmdMobInfo::Request(const std::string& Query) {
 void TdmdMobInfo::Fetch(TMobTable& Table, const std::string& Query, const std::string& XsltFile,
                         const std::string& CacheFile) {
   const std::string Body = Request(Query);
-  Table.Replace(TransformToRows(Body, XsltFile, Table));
+  Table.Replace(TransformToRows(Body, "mob service " + Host, XsltFile, Table));
   // Without SetCacheDir the folder name lacks its separator; the file still
   // belongs inside it, not beside it.
   const bool HasSeparator = !CacheDir.empty() && CacheDir.back() == '/';

@@ -108,8 +108,8 @@ bool Named(const xmlNode* N, const std::string& Name) {
 
 } // namespace
 
-std::vector<TMobRow> TransformToRows(const std::string& Body, const std::string& XsltFile,
-                                     const TMobTable& Shape) {
+std::vector<TMobRow> TransformToRows(const std::string& Body, const std::string& Source,
+                                     const std::string& XsltFile, const TMobTable& Shape) {
   TXmlErrors Errors;
   // No network and no external DTDs or entities: the answer is data only.
   const TDoc Answer(xmlReadMemory(Body.data(), static_cast<int>(Body.size()), "answer.xml", nullptr,
@@ -119,7 +119,7 @@ std::vector<TMobRow> TransformToRows(const std::string& Body, const std::string&
     std::string Why = E && E->message ? E->message : "not XML";
     while (!Why.empty() && Why.back() == '\n')
       Why.pop_back();
-    throw KelvoError("The mob service's answer is not XML: " + Why);
+    throw KelvoError("The answer of " + Source + " is not XML: " + Why);
   }
   const std::unique_ptr<xsltStylesheet, TStyleFree> Style(
       xsltParseStylesheetFile(reinterpret_cast<const xmlChar*>(XsltFile.c_str())));

@@ -17,7 +17,8 @@ namespace kelvo {
 // of Shape's fields (a missing field names the field). Values come back as
 // Latin-1 (a character beyond it becomes "?"). Nothing is read from the
 // network or written while transforming.
-std::vector<TMobRow> TransformToRows(const std::string& Body, const std::string& XsltFile,
-                                     const TMobTable& Shape);
+// Source names where Body came from, for the error text.
+std::vector<TMobRow> TransformToRows(const std::string& Body, const std::string& Source,
+                                     const std::string& XsltFile, const TMobTable& Shape);
 
 } // namespace kelvo

@@ -200,7 +200,7 @@ TEST_F(MobStore, FailuresKeepTheRowsAndTheCacheFile) {
        },
        nullptr, "", "Mob service " + Server.Host() + " answered with HTTP status 500"},
       {"not XML", [](httplib::Response& R) { R.set_content("<html><body>Welcome", "text/html"); },
-       nullptr, "", "The mob service's answer is not XML: "},
+       nullptr, "", "The answer of mob service " + Server.Host() + " is not XML: "},
       {"answer of another query",
        [&Data](httplib::Response& R) { R.set_content(Data.Zones(), "text/xml"); }, nullptr, "",
        "The transformation xmldata/realms_todp.xtr failed: The answer is not a realm list"},
