@@ -14,6 +14,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 
 namespace kelvo {
 
@@ -61,6 +62,33 @@ private:
   }
 
   std::string FText;
+};
+
+// The answer comes from outside: an external entity or DTD in it must not
+// bring a file of this machine into the tables, whatever the parse options
+// say, so the loader refuses every external resource while an answer is
+// parsed. The transformation files load as usual.
+thread_local bool ParsingAnswer = false;
+xmlExternalEntityLoader DefaultLoader = nullptr;
+
+xmlParserInputPtr GuardedLoader(const char* Url, const char* Id, xmlParserCtxtPtr Ctxt) {
+  if (ParsingAnswer)
+    return nullptr;
+  return DefaultLoader(Url, Id, Ctxt);
+}
+
+struct TAnswerParse final {
+  TAnswerParse() {
+    static std::once_flag Once;
+    std::call_once(Once, [] {
+      DefaultLoader = xmlGetExternalEntityLoader();
+      xmlSetExternalEntityLoader(GuardedLoader);
+    });
+    ParsingAnswer = true;
+  }
+  ~TAnswerParse() { ParsingAnswer = false; }
+  TAnswerParse(const TAnswerParse&) = delete;
+  TAnswerParse& operator=(const TAnswerParse&) = delete;
 };
 
 struct TDocFree {
@@ -112,8 +140,10 @@ std::vector<TMobRow> TransformToRows(const std::string& Body, const std::string&
                                      const std::string& XsltFile, const TMobTable& Shape) {
   TXmlErrors Errors;
   // No network and no external DTDs or entities: the answer is data only.
+  auto Guard = std::make_unique<TAnswerParse>();
   const TDoc Answer(xmlReadMemory(Body.data(), static_cast<int>(Body.size()), "answer.xml", nullptr,
                                   XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+  Guard.reset();
   if (!Answer) {
     const xmlError* E = xmlGetLastError();
     std::string Why = E && E->message ? E->message : "not XML";

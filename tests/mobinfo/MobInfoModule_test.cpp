@@ -251,6 +251,25 @@ TEST_F(MobStore, FailuresKeepTheRowsAndTheCacheFile) {
   }
 }
 
+TEST_F(MobStore, AnAnswerCannotBringALocalFileIntoTheTables) {
+  WriteAll("secret.txt", "SECRET");
+  const std::string Body = "<?xml version=\"1.0\"?><!DOCTYPE realms [<!ENTITY x SYSTEM \"" +
+                           (FDir / "secret.txt").string() +
+                           "\">]><realms><realm id=\"1\" zones=\"1\">a&x;</realm></realms>";
+  TTestServer Server([&](httplib::Server& S) {
+    S.Get("/daoc/mobs.php", [&](const httplib::Request&, httplib::Response& Res) {
+      Res.set_content(Body, "text/xml");
+    });
+  });
+  const auto S = Store(Server.Host());
+  S->SetCacheDir("cache");
+  const std::string Error = ErrorOf([&] { S->FetchRealms(); });
+  for (const auto& Row : S->dsRealms.Rows())
+    for (const std::string& V : Row.Values)
+      EXPECT_EQ(V.find("SEC"), std::string::npos) << V;
+  EXPECT_EQ(Error.find("SECRET"), std::string::npos) << Error;
+}
+
 TEST_F(MobStore, ACacheFolderThatCannotBeMadeFailsBeforeAnyRequest) {
   int Requests = 0;
   TTestServer Server([&](httplib::Server& S) {
