@@ -72,8 +72,10 @@ function(kelvo_check_includes SourceDir)
         message(FATAL_ERROR "src/${file}: only the X11 backend uses X11 (${line})")
       elseif(line MATCHES "^#include <curl/" AND NOT file MATCHES "^platform/linux/CurlHttp")
         message(FATAL_ERROR "src/${file}: only the HTTP backend uses libcurl (${line})")
+      elseif(line MATCHES "^#include <httplib.h>")
+        message(FATAL_ERROR "src/${file}: only the mob service in tools/ uses cpp-httplib (${line})")
       elseif(line MATCHES "^#include <(libxml|libxslt|libexslt)/"
-             AND NOT file MATCHES "^zones/MobInfo")
+             AND NOT file MATCHES "^zones/Mob(Info|Xml)")
         message(FATAL_ERROR "src/${file}: only the mob information store uses XML (${line})")
       endif()
     endforeach()
@@ -82,10 +84,12 @@ endfunction()
 
 function(kelvo_check_layers)
   kelvo_check_includes(${PROJECT_SOURCE_DIR}/src)
-  set(outside "Qt6::|^X11::|^CURL::|LibXml2|LibXslt|kelvo_x11|kelvo_http|kelvo_mobinfo|kelvo_ui")
+  set(outside "Qt6::|^X11::|^CURL::|LibXml2|LibXslt|httplib|kelvo_x11|kelvo_http|kelvo_mobinfo|kelvo_mobservice|kelvo_ui")
   kelvo_forbid_links(kelvo_core "${outside}" "the core links no Qt, X11, network or XML library")
   kelvo_forbid_links(kelvo-stats "${outside}"
                      "kelvo-stats links only the core: no Qt, X11, network or XML library")
+  kelvo_forbid_links(kelvo_mobinfo "Qt6::|kelvo_ui|httplib|kelvo_mobservice"
+                     "the mob store links no Qt, and its HTTP is the platform's")
   foreach(layer common platform input chatparse zones tools automation)
     kelvo_forbid_links(kelvo_${layer}_tests "${outside}"
                        "the core's tests link no Qt, X11, network or XML library")

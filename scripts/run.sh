@@ -13,6 +13,8 @@ cmake --build build/release -j "$(nproc 2>/dev/null || echo 2)"
 run_dir=build/sample-run
 rm -rf "$run_dir"
 cp -r data "$run_dir"
+# The mob store's transformation files, found relative to the working folder.
+cp -r xmldata "$run_dir/xmldata"
 cd "$run_dir"
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec ../release/kelvo "$@" chat.log

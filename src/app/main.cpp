@@ -165,16 +165,20 @@ int main(int Argc, char** Argv) {
   kelvo::TLinuxRandom Random;
   kelvo::TLinuxSound Sound(Clock);
   kelvo::TLinuxProcessLauncher Processes;
-  kelvo::TCurlHttp Http;
+  // Requests keep the window painted too, up to the store's time-out.
+  kelvo::TCurlHttp CurlHttp;
+  kelvo::TEventLoopHttp Http(CurlHttp);
   const kelvo::TPlatform Platform{Clock, Keyboard, Windows, Random, Sound, Processes, Http};
+  const std::string SettingsFile =
+      kelvo::SettingsFileName(kelvo::FileNameBytes(App.applicationFilePath()));
   std::unique_ptr<kelvo::TfrmMain> Main;
   if (!kelvo::Guarded([&] {
-        Main = std::make_unique<kelvo::TfrmMain>(
-            Platform, kelvo::SettingsFileName(kelvo::FileNameBytes(App.applicationFilePath())),
-            Options.PrintLog);
+        Main = std::make_unique<kelvo::TfrmMain>(Platform, SettingsFile, Options.PrintLog);
       }))
     return 1;
-  const auto MobInfo = std::make_unique<kelvo::TdmdMobInfo>();
+  std::unique_ptr<kelvo::TdmdMobInfo> MobInfo;
+  if (!kelvo::Guarded([&] { MobInfo = std::make_unique<kelvo::TdmdMobInfo>(Http, SettingsFile); }))
+    return 1;
   const auto Form1 = std::make_unique<kelvo::TForm1>();
   Main->show();
 

@@ -1,6 +1,7 @@
 #pragma once
 // Plain HTTP GET requests (the mob information service). No proxy is used,
-// whatever the environment says, and redirections are not followed.
+// whatever the environment says, and redirections are not followed (the
+// caller decides where it may be sent).
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -14,6 +15,8 @@ struct THttpResponse {
   std::string Error;
   int Status = 0; // the HTTP status code of the response
   std::string Body;
+  // Of a redirection: where it leads, as an absolute URL; else empty.
+  std::string Location;
 };
 
 class THttp {

@@ -7,6 +7,8 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -96,6 +98,17 @@ void TEventLoopClock::Sleep(uint32_t Milliseconds) {
     FInner.Sleep(Slice);
     Slept += Slice;
   }
+}
+
+THttpResponse TEventLoopHttp::Get(const std::string& Url, const THeaders& Headers,
+                                  uint32_t TimeoutMs) {
+  if (!QCoreApplication::instance())
+    return FInner.Get(Url, Headers, TimeoutMs);
+  auto Answer = std::async(std::launch::async, [&] { return FInner.Get(Url, Headers, TimeoutMs); });
+  TInputHold Hold;
+  while (Answer.wait_for(std::chrono::milliseconds(SliceMs)) != std::future_status::ready)
+    Hold.Process();
+  return Answer.get();
 }
 
 void TEventLoopKeyboard::DrainKeyMessages() {

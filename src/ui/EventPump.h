@@ -5,6 +5,7 @@
 // except user input, which is delivered once the step has returned. The
 // engine itself skips a check timer tick that falls due meanwhile.
 #include "platform/Clock.h"
+#include "platform/Http.h"
 #include "platform/Keyboard.h"
 
 #include <cstdint>
@@ -52,6 +53,22 @@ public:
 
 private:
   TKeyboard& FInner;
+};
+
+// The platform HTTP as the window's engine sees it: the request runs on a
+// thread of its own while the pending events other than user input run every
+// SliceMs, so the window stays painted until the answer or the time-out.
+// Inner must outlive this and serve one request from another thread.
+class TEventLoopHttp final : public THttp {
+public:
+  static constexpr uint32_t SliceMs = 50;
+
+  explicit TEventLoopHttp(THttp& Inner) : FInner(Inner) {}
+
+  THttpResponse Get(const std::string& Url, const THeaders& Headers, uint32_t TimeoutMs) override;
+
+private:
+  THttp& FInner;
 };
 
 } // namespace kelvo

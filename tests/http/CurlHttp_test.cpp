@@ -101,6 +101,13 @@ TEST(CurlHttp, ErrorStatusesAndRedirectionsComeBackAsTheyAre) {
     const THttpResponse R = TCurlHttp().Get(Server.Url(), {}, 10000);
     EXPECT_EQ(R.Error, "");
     EXPECT_EQ(R.Status, 302);
+    EXPECT_EQ(R.Location, "http://127.0.0.1:1/elsewhere");
+  }
+  {
+    TOneShotServer Server("HTTP/1.0 301 Moved\r\nLocation: /daoc/other.php?a=1\r\n\r\n");
+    const THttpResponse R = TCurlHttp().Get(Server.Url(), {}, 10000);
+    EXPECT_EQ(R.Status, 301);
+    EXPECT_EQ(R.Location, Server.Url("/daoc/other.php?a=1")) << "relative, resolved";
   }
 }
 

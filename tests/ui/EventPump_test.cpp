@@ -1,5 +1,6 @@
 #include "UiFixture.h"
 
+#include "ui/EventPump.h"
 #include "ui/FilePage.h"
 
 #include <QComboBox>
@@ -11,7 +12,10 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace kelvo::test {
@@ -107,6 +111,44 @@ TEST_F(TWindowTest, APauseInAStepPaintsButLetsNoClickOrTickIn) {
   EXPECT_GT(IndexOf(Seen, "click"), IndexOf(Seen, "resume"));
   EXPECT_FALSE(W.tmrCheck->isActive()); // the click's parse-all ended following
   EXPECT_TRUE(Errors.empty()) << Errors.front();
+}
+
+// Answers once the window's timer has run while it waits (or after 10 s).
+class TWaitingHttp final : public THttp {
+public:
+  std::atomic<bool> TimerRan = false;
+  std::atomic<bool> Waiting = false;
+  THttpResponse Get(const std::string&, const THeaders&, uint32_t) override {
+    Waiting = true;
+    for (int I = 0; I < 1000 && !TimerRan; ++I)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return {"", TimerRan ? 200 : 0, "", ""};
+  }
+};
+
+// A request that waits for its answer runs the window's timers meanwhile,
+// but a click made during it arrives only after the answer.
+TEST(EventLoopHttp, TimersRunWhileARequestWaitsAndInputWaitsForTheAnswer) {
+  TWaitingHttp Inner;
+  TEventLoopHttp Http(Inner);
+  QToolButton Button;
+  Button.resize(40, 20);
+  Button.show();
+  std::vector<std::string> Order;
+  QObject::connect(&Button, &QToolButton::clicked, [&] { Order.push_back("click"); });
+  QTimer Timer;
+  QObject::connect(&Timer, &QTimer::timeout, [&] {
+    if (Inner.Waiting && !Inner.TimerRan) {
+      PostClick(&Button);
+      Inner.TimerRan = true;
+    }
+  });
+  Timer.start(10);
+  const THttpResponse R = Http.Get("http://127.0.0.1:1/", {}, 0);
+  Order.push_back("answer");
+  EXPECT_EQ(R.Status, 200) << "no timer ran while the request waited";
+  QCoreApplication::processEvents();
+  EXPECT_THAT(Order, ::testing::ElementsAre("answer", "click"));
 }
 
 } // namespace

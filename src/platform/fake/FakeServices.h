@@ -85,7 +85,7 @@ public:
   THttpResponse Get(const std::string& Url, const THeaders& Headers, uint32_t TimeoutMs) override {
     Calls.push_back({Url, Headers, TimeoutMs});
     if (Responses.empty())
-      return {"No response scripted for " + Url, 0, ""};
+      return {"No response scripted for " + Url, 0, "", ""};
     THttpResponse R = std::move(Responses.front());
     Responses.pop_front();
     return R;

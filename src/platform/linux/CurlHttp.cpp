@@ -37,7 +37,7 @@ THttpResponse TCurlHttp::Get(const std::string& Url, const THeaders& Headers, ui
   const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> Curl(curl_easy_init(),
                                                                  curl_easy_cleanup);
   if (!Curl)
-    return {"Cannot start an HTTP request", 0, ""};
+    return {"Cannot start an HTTP request", 0, "", ""};
   curl_slist* List = nullptr;
   for (const auto& [Name, Value] : Headers)
     List = curl_slist_append(List, (Name + ": " + Value).c_str());
@@ -63,12 +63,15 @@ THttpResponse TCurlHttp::Get(const std::string& Url, const THeaders& Headers, ui
   const CURLcode Code = curl_easy_perform(C);
   if (Body.TooLarge)
     return {"The response of " + Url + " is larger than " + std::to_string(MaxBody >> 20) + " MB",
-            0, ""};
+            0, "", ""};
   if (Code != CURLE_OK)
-    return {Error[0] ? std::string(Error) : std::string(curl_easy_strerror(Code)), 0, ""};
+    return {Error[0] ? std::string(Error) : std::string(curl_easy_strerror(Code)), 0, "", ""};
   long Status = 0;
   curl_easy_getinfo(C, CURLINFO_RESPONSE_CODE, &Status);
-  return {"", static_cast<int>(Status), std::move(Body.Text)};
+  // curl resolves a relative Location against the request's URL.
+  char* Redirect = nullptr;
+  curl_easy_getinfo(C, CURLINFO_REDIRECT_URL, &Redirect);
+  return {"", static_cast<int>(Status), std::move(Body.Text), Redirect ? Redirect : ""};
 }
 
 } // namespace kelvo
