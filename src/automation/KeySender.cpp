@@ -35,6 +35,14 @@ void TKeySender::DoSendKeys(const std::string& Keys) {
   SendKeyString(FPlatform.Keyboard, FPlatform.Clock, Keys, false);
 }
 
+std::string TKeySender::LiteralText(const std::string& Text) {
+  std::string LeftOut;
+  std::string Keys = LiteralKeys(FPlatform.Keyboard, Text, LeftOut);
+  if (!LeftOut.empty() && !FParsingEntireFile)
+    FView.Log("Left out of the typed text (no key on the keyboard layout): " + LeftOut);
+  return Keys;
+}
+
 void TKeySender::DoSyncSendKeys(const std::string& Keys) {
   Trace("SSendKeys: " + Keys);
   if (!CanSendKeys() || OwnWindowInFront())

@@ -22,6 +22,11 @@ public:
   TKeySender& operator=(const TKeySender&) = delete;
 
   void DoSendKeys(const std::string& Keys);
+  // Text the player did not write as keys (a name, a value) as a key string
+  // that types it literally. Characters the keyboard layout has no key for
+  // are left out, with one line in the debug log when the text would be
+  // typed (not while a whole file is parsed).
+  std::string LiteralText(const std::string& Text);
   // Types with wait (the program's own key input is handled after each key
   // event); does not look at ParsingEntireFile.
   void DoSyncSendKeys(const std::string& Keys);

@@ -61,7 +61,10 @@ TMainHandlers::TMainHandlers(const TPlatform& APlatform, const TViews& AViews,
       Parser(AParser ? std::move(AParser) : std::make_unique<TDAOCFileChatParser>(Platform.Clock)),
       StyleProfile(std::make_unique<TStyleControlInfo>()),
       KeySender(Platform, Views.Main, ParsingEntireFile),
-      HuntAssist(Platform, KeySender, Views.Main, *StyleProfile, *Parser, ParsingEntireFile) {
+      HuntAssist(Platform, KeySender, Views.Main, *StyleProfile, *Parser, ParsingEntireFile),
+      Tradeskill(KeySender, Platform.Sound, Views.Main, ParsingEntireFile),
+      ChatCommands(KeySender, HuntAssist, *StyleProfile, Tradeskill, *Parser) {
+  ChatCommands.SelectStyleProfile = [this](const std::string& Name) { SelectStyleProfile(Name); };
   WireParserEvents();
 }
 
@@ -89,6 +92,9 @@ void TMainHandlers::WireParserEvents() {
     };
   };
   P.OnCraftMade = BindInt(&TMainHandlers::ParserCraftMade);
+  P.OnCraftFailed = Bind(&TMainHandlers::ParserCraftFailed);
+  P.OnTrainerNeeded = Bind(&TMainHandlers::ParserTrainerNeeded);
+  P.OnSay = Bind(&TMainHandlers::ParserSay);
   P.OnDeath = Bind(&TMainHandlers::ParserDeath);
   P.OnParry = Bind(&TMainHandlers::ParserParry);
   P.OnBlock = Bind(&TMainHandlers::ParserBlock);
@@ -137,6 +143,17 @@ void TMainHandlers::SaveSettings(TIniFile& Ini) {
   }
   if (!Tradeskill.TradeskillProgression.empty())
     Ini.WriteString("HuntAssist", "TradeSkillProgression", Tradeskill.TradeskillProgression);
+}
+
+void TMainHandlers::SelectStyleProfile(const std::string& Name) {
+  {
+    const TIniFile Ini(SettingsFile);
+    StyleProfile->LoadProfile(Ini, Name);
+  }
+  KeySender.DoSendKeys("'StyleProfile set to [[" +
+                       KeySender.LiteralText(StyleProfile->ProfileName) + "]");
+  if (!StyleProfile->ProfileName.empty())
+    Log(StyleProfile->Describe());
 }
 
 void TMainHandlers::ShowPage(int PageIndex) {
@@ -339,10 +356,23 @@ void TMainHandlers::ParserTradeskillTask(TDAOCChatParser&) {
   ShowPage(TMainView::pgTasking);
 }
 
-void TMainHandlers::ParserCraftMade(TDAOCChatParser&, int32_t) {
+void TMainHandlers::ParserCraftMade(TDAOCChatParser&, int32_t Quality) {
   Views.Task.ShowCraftOdds();
   Views.Task.UpdateQualityGraph();
   ShowPage(TMainView::pgTasking);
+  Tradeskill.CraftMade(Quality);
+}
+
+void TMainHandlers::ParserCraftFailed(TDAOCChatParser&) {
+  Tradeskill.ParserCraftFailed();
+}
+
+void TMainHandlers::ParserTrainerNeeded(TDAOCChatParser&) {
+  Tradeskill.ParserTrainerNeeded();
+}
+
+void TMainHandlers::ParserSay(TDAOCChatParser& Sender) {
+  ChatCommands.DoChatCommand(Sender.SaidText);
 }
 
 // ---- The hunt assist ----

@@ -54,9 +54,13 @@ public:
   // The automation's parts.
   TKeySender KeySender;
   THuntAssist HuntAssist;
-  TChatCommands ChatCommands;
   TTradeskill Tradeskill;
+  TChatCommands ChatCommands;
   TRelaunch Relaunch;
+
+  // The settings file the style profiles are read from when the player
+  // chooses one in the game's chat; none: every value is a default.
+  std::string SettingsFile;
 
   // The settings other than the recent files (which belong to the window's
   // file name box): thread priority, tradeskill progression, style timing
@@ -65,6 +69,12 @@ public:
   // Writes what the running program may have changed; throws "Unable to
   // write to <file>" when the file cannot be written.
   void SaveSettings(TIniFile& Ini);
+
+  // Once at start, right after LoadSettings.
+  void ShowTradeskillSettings() { Tradeskill.ShowTradeskillSettings(); }
+  // Loads the profile Name from SettingsFile, types the reply naming it and
+  // describes a named profile in the debug log.
+  void SelectStyleProfile(const std::string& Name);
 
   void Button1Click() { KeySender.SendOneKeyNoFocus('8'); }
 
@@ -99,6 +109,9 @@ public:
   void ParserPointsGained(TDAOCChatParser& Sender);
   void ParserTradeskillTask(TDAOCChatParser& Sender);
   void ParserCraftMade(TDAOCChatParser& Sender, int32_t Quality);
+  void ParserCraftFailed(TDAOCChatParser& Sender);
+  void ParserTrainerNeeded(TDAOCChatParser& Sender);
+  void ParserSay(TDAOCChatParser& Sender);
   void ParserWield(TDAOCChatParser&) {}
   // The hunt assist's fight cycle.
   void ParserTargetNotInView(TDAOCChatParser& Sender);

@@ -236,6 +236,34 @@ uint8_t LookupKeyName(std::string_view Name) {
   return It->Vk;
 }
 
+std::string LiteralKeys(TKeyboard& Keyboard, std::string_view Text, std::string& LeftOut) {
+  std::string Keys;
+  Keys.reserve(Text.size());
+  for (const char C : Text) {
+    switch (C) {
+    case '[':
+      Keys += "[[";
+      continue;
+    case '+':
+    case '^':
+    case '%':
+    case '~':
+    case '(':
+    case ')':
+    case '}':
+      Keys += {'[', C, ']'};
+      continue;
+    default:
+      break;
+    }
+    if (Keyboard.VkKeyScan(C) == -1)
+      LeftOut += C;
+    else
+      Keys += C;
+  }
+  return Keys;
+}
+
 bool SendKeyString(TKeyboard& Keyboard, TClock& Clock, std::string_view Keys, bool Wait) {
   if (Keys.empty())
     return false;

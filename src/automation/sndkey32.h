@@ -7,6 +7,7 @@
 #include "platform/Keyboard.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace kelvo {
@@ -32,5 +33,12 @@ uint8_t LookupKeyName(std::string_view Name);
 // Throws KelvoError at the first bad element, after typing everything before
 // it and releasing every modifier still held.
 bool SendKeyString(TKeyboard& Keyboard, TClock& Clock, std::string_view Keys, bool Wait);
+
+// Text written as a key string that types it literally: "[[" for "[", a
+// one-character bracket element ("[+]") for the characters that act ("+",
+// "^", "%", "~", "(", ")") and for "}", which after a bracket element would
+// be read as a key of its own. Characters Keyboard has no key for are left
+// out and appended to LeftOut.
+std::string LiteralKeys(TKeyboard& Keyboard, std::string_view Text, std::string& LeftOut);
 
 } // namespace kelvo

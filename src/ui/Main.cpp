@@ -147,6 +147,7 @@ void TfrmMain::CreatePages(TDAOCChatParser& Parser) {
 void TfrmMain::FormCreate() {
   // The parser, the style profile and the hunt state were made with FCore.
   LoadSettings();
+  FCore->ShowTradeskillSettings();
   CombatPage->UpdateInAttackStats();
   FCore->ShowPage(pgFile);
   ShowVersion();
@@ -262,6 +263,7 @@ void TfrmMain::LoadSettings() {
   FilePage->SetRecentFiles(Recent);
   if (!Recent.empty())
     FilePage->SetFileName(Recent.front());
+  FCore->SettingsFile = FSettingsFile;
   FCore->LoadSettings(Ini);
 }
 

@@ -353,11 +353,6 @@ TEST(HuntFight, AWholeFileParseEndsQuicklyInTheStateFollowingReaches) {
     THuntScript S;
     S.Profile().Hunt.clear();
     S.H->Parser->Drops.ItemsFileName = Dir / "Items.ini";
-    // The chat command, which comes with its own part of the engine.
-    S.H->Parser->OnSay = [&S](TDAOCChatParser& P) {
-      if (P.SaidText == "hunt")
-        S.Hunt().SetAttackState(1);
-    };
     S.F.Random.Rolls = {1}; // no search on the tick
     if (Whole) {
       S.H->ParseEntireFile(Log);
