@@ -245,6 +245,19 @@ TEST_F(TWindowTest, AFollowTickOverManyLinesShowsWhatATickPerLineShows) {
   EXPECT_EQ(Figures[true].at("0 lblRealmPoints"), "12 (3 bounty)");
 }
 
+// The tradeskill settings follow the profile's description; chat commands
+// choosing a profile read the window's settings file.
+TEST_F(TWindowTest, ShowsTheTradeskillSettingsAtStart) {
+  TfrmMain& W = Create("[HuntAssist]\nTradeskillProgression=123\nTradeskillTargetQuality=99\n"
+                       "TradeskillTargetSound=beep\n");
+  const std::vector<std::string> Lines = LogLines();
+  ASSERT_GE(Lines.size(), 3u);
+  EXPECT_EQ(Lines[Lines.size() - 3], "  MinDamageForRest: 0"); // the description's last line
+  EXPECT_EQ(Lines[Lines.size() - 2], "Tradeskill progression set to: 123");
+  EXPECT_EQ(Lines.back(), "Will stop at 99 or higher quality.  Notification sound: beep");
+  EXPECT_EQ(W.Core().SettingsFile, SettingsFile());
+}
+
 TEST_F(TWindowTest, RecentFilesAndSettingsRoundTrip) {
   TfrmMain& W = Create("[FileName]\nMRUCount=3\nMRU0=/a.log\nMRU2=/c.log\n"
                        "[HuntAssist]\nStyleTimingFudge=0x3E8\nTradeskillProgression=keep me\n"
