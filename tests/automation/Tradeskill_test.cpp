@@ -75,7 +75,8 @@ TEST(Tradeskill, OnlyTheLastCharactersCraftStopsAtTheTarget) {
 
 TEST(Tradeskill, AOneCharacterProgressionChecksEveryCraft) {
   TCrafting C("7", 98, "ding.wav");
-  EXPECT_THAT(C.Run({MadeQ(96), MadeQ(97), MadeQ(98), MadeQ(94)}), ElementsAre("{7}", "{7}", "", "{7}"));
+  EXPECT_THAT(C.Run({MadeQ(96), MadeQ(97), MadeQ(98), MadeQ(94)}),
+              ElementsAre("{7}", "{7}", "", "{7}"));
   EXPECT_THAT(C.S.F.Sound.Calls, ElementsAre(TFakeSound::TCall{"ding.wav", 0, 0}));
 }
 
