@@ -2,6 +2,7 @@
 
 #include "common/IniFile.h"
 #include "common/KelvoError.h"
+#include "common/Text.h"
 #include "zones/MobCache.h"
 #include "zones/MobUrl.h"
 #include "zones/MobXml.h"
@@ -26,13 +27,6 @@ bool IsPlainHost(const std::string& Host) {
       return false;
   }
   return true;
-}
-
-std::string Lower(std::string S) {
-  for (char& Ch : S)
-    if (Ch >= 'A' && Ch <= 'Z')
-      Ch = static_cast<char>(Ch - 'A' + 'a');
-  return S;
 }
 
 bool IsRedirection(int Status) {
@@ -90,7 +84,7 @@ std::string TdmdMobInfo::Request(const std::string& Query) {
     if (!IsRedirection(R.Status) || R.Location.empty())
       throw KelvoError(What + " answered with HTTP status " + std::to_string(R.Status));
     // Only within the host: another host was not chosen by the user.
-    const std::string L = Lower(R.Location), O = Lower(Origin);
+    const std::string L = FoldCase(R.Location), O = FoldCase(Origin);
     const bool SameHost = L.compare(0, O.size(), O) == 0 &&
                           (L.size() == O.size() || L[O.size()] == '/' || L[O.size()] == '?');
     if (!SameHost)
