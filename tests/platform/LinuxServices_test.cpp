@@ -66,6 +66,27 @@ TEST(LinuxProcessLauncher, ArgumentsReachTheProgramAsTheyAreInItsFolder) {
   EXPECT_FALSE(std::filesystem::exists(Dir / "injected"));
 }
 
+TEST(LinuxProcessLauncher, GivenVariablesReplaceThisProgramsAndTheRestIsKept) {
+  test::TTempDir Dir;
+  TLinuxProcessLauncher Launcher;
+  ASSERT_EQ(setenv("KELVO_TEST_KEPT", "kept", 1), 0);
+  ASSERT_EQ(setenv("KELVO_TEST_SET", "old", 1), 0);
+  EXPECT_EQ(
+      Launcher.Start(
+          "sh",
+          {"-c", "printf '%s|%s|%s' \"$KELVO_TEST_KEPT\" \"$KELVO_TEST_SET\" "
+                 "\"$KELVO_TEST_NEW\" > env.tmp && mv env.tmp env.txt"},
+          Dir.Path(),
+          {{"KELVO_TEST_SET", "first"}, {"KELVO_TEST_NEW", "a b;c"}, {"KELVO_TEST_SET", "new"}}),
+      "");
+  ASSERT_TRUE(AppearsSoon(Dir / "env.txt"));
+  EXPECT_EQ(test::ReadFile(Dir / "env.txt"), "kept|new|a b;c");
+  EXPECT_EQ(Launcher.Start("true", {}, Dir.Path(), {{"A=B", "x"}}),
+            "Cannot start true: invalid environment variable name \"A=B\"");
+  unsetenv("KELVO_TEST_KEPT");
+  unsetenv("KELVO_TEST_SET");
+}
+
 TEST(LinuxProcessLauncher, WhatCannotStartSaysWhy) {
   test::TTempDir Dir;
   TLinuxProcessLauncher Launcher;

@@ -59,14 +59,15 @@ public:
     std::string Program;
     std::vector<std::string> Arguments;
     std::string WorkingFolder;
+    TEnvironment Environment;
     bool operator==(const TCall&) const = default;
   };
   std::vector<TCall> Calls;
   std::string Error; // what every Start returns
 
   std::string Start(const std::string& Program, const std::vector<std::string>& Arguments,
-                    const std::string& WorkingFolder) override {
-    Calls.push_back({Program, Arguments, WorkingFolder});
+                    const std::string& WorkingFolder, const TEnvironment& Environment) override {
+    Calls.push_back({Program, Arguments, WorkingFolder, Environment});
     return Error;
   }
 };

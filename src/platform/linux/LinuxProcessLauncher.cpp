@@ -1,8 +1,10 @@
 #include "platform/linux/LinuxProcessLauncher.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <spawn.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -14,7 +16,8 @@ namespace kelvo {
 
 std::string TLinuxProcessLauncher::Start(const std::string& Program,
                                          const std::vector<std::string>& Arguments,
-                                         const std::string& WorkingFolder) {
+                                         const std::string& WorkingFolder,
+                                         const TEnvironment& Environment) {
   if (Program.empty())
     return "No program named";
   // posix_spawn would report a missing folder as if the program were missing.
@@ -31,12 +34,38 @@ std::string TLinuxProcessLauncher::Start(const std::string& Program,
     Argv.push_back(const_cast<char*>(A.c_str()));
   Argv.push_back(nullptr);
 
+  // This program's environment less the names given, then the given ones.
+  std::vector<std::string> EnvText;
+  for (char** E = environ; *E; ++E) {
+    const std::string_view Entry(*E);
+    const std::string_view Name = Entry.substr(0, Entry.find('='));
+    const bool Replaced = std::any_of(Environment.begin(), Environment.end(),
+                                      [&](const auto& V) { return V.first == Name; });
+    if (!Replaced)
+      EnvText.emplace_back(Entry);
+  }
+  for (size_t I = 0; I < Environment.size(); ++I) {
+    const auto& [Name, Value] = Environment[I];
+    const bool GivenLater =
+        std::any_of(Environment.begin() + static_cast<std::ptrdiff_t>(I) + 1, Environment.end(),
+                    [&](const auto& V) { return V.first == Name; });
+    if (Name.empty() || Name.find('=') != std::string::npos)
+      return "Cannot start " + Program + ": invalid environment variable name \"" + Name + "\"";
+    if (!GivenLater)
+      EnvText.push_back(Name + "=" + Value);
+  }
+  std::vector<char*> Envp;
+  for (std::string& E : EnvText)
+    Envp.push_back(E.data());
+  Envp.push_back(nullptr);
+
   posix_spawn_file_actions_t Actions;
   posix_spawn_file_actions_init(&Actions);
   if (!WorkingFolder.empty())
     posix_spawn_file_actions_addchdir_np(&Actions, WorkingFolder.c_str());
   pid_t Pid = 0;
-  const int Error = posix_spawnp(&Pid, Program.c_str(), &Actions, nullptr, Argv.data(), environ);
+  const int Error =
+      posix_spawnp(&Pid, Program.c_str(), &Actions, nullptr, Argv.data(), Envp.data());
   posix_spawn_file_actions_destroy(&Actions);
   if (Error != 0)
     return "Cannot start " + Program + ": " + std::strerror(Error);
