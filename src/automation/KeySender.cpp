@@ -22,10 +22,10 @@ bool TKeySender::OwnWindowInFront() {
   return FView.IsOwnWindow(FPlatform.Windows.ForegroundWindow());
 }
 
-void TKeySender::DoSendKeys(const std::string& Keys) {
+void TKeySender::DoSendKeys(const std::string& Keys, const std::string& Shown) {
   if (Keys.empty())
     return;
-  Trace("SendKeys: " + Keys);
+  Trace("SendKeys: " + Shown);
   if (FParsingEntireFile || !CanSendKeys() || OwnWindowInFront())
     return;
   if (Keys.size() == 1 && Keys[0] >= '0' && Keys[0] <= '9') {
@@ -40,6 +40,15 @@ std::string TKeySender::LiteralText(const std::string& Text) {
   std::string Keys = LiteralKeys(FPlatform.Keyboard, Text, LeftOut);
   if (!LeftOut.empty() && !FParsingEntireFile)
     FView.Log("Left out of the typed text (no key on the keyboard layout): " + LeftOut);
+  return Keys;
+}
+
+std::string TKeySender::LiteralSecret(const std::string& Text) {
+  std::string LeftOut;
+  std::string Keys = LiteralKeys(FPlatform.Keyboard, Text, LeftOut);
+  if (!LeftOut.empty() && !FParsingEntireFile)
+    FView.Log("Left out of the password (no key on the keyboard layout): " +
+              std::to_string(LeftOut.size()) + " characters");
   return Keys;
 }
 

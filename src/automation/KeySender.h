@@ -21,12 +21,18 @@ public:
   TKeySender(const TKeySender&) = delete;
   TKeySender& operator=(const TKeySender&) = delete;
 
-  void DoSendKeys(const std::string& Keys);
+  void DoSendKeys(const std::string& Keys) { DoSendKeys(Keys, Keys); }
+  // As above; the trace shows Shown instead of Keys (a key string holding a
+  // secret shows it masked).
+  void DoSendKeys(const std::string& Keys, const std::string& Shown);
   // Text the player did not write as keys (a name, a value) as a key string
   // that types it literally. Characters the keyboard layout has no key for
   // are left out, with one line in the debug log when the text would be
   // typed (not while a whole file is parsed).
   std::string LiteralText(const std::string& Text);
+  // LiteralText of a secret: the debug log says how many characters were
+  // left out, never which.
+  std::string LiteralSecret(const std::string& Text);
   // Types with wait (the program's own key input is handled after each key
   // event); does not look at ParsingEntireFile.
   void DoSyncSendKeys(const std::string& Keys);

@@ -8,6 +8,7 @@
 #include "platform/ThreadPriority.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <exception>
 
 namespace kelvo {
@@ -63,7 +64,8 @@ TMainHandlers::TMainHandlers(const TPlatform& APlatform, const TViews& AViews,
       KeySender(Platform, Views.Main, ParsingEntireFile),
       HuntAssist(Platform, KeySender, Views.Main, *StyleProfile, *Parser, ParsingEntireFile),
       Tradeskill(KeySender, Platform.Sound, Views.Main, ParsingEntireFile),
-      ChatCommands(KeySender, HuntAssist, *StyleProfile, Tradeskill, *Parser) {
+      ChatCommands(KeySender, HuntAssist, *StyleProfile, Tradeskill, *Parser),
+      Relaunch(Platform, KeySender, HuntAssist, Views.Main, ParsingEntireFile) {
   ChatCommands.SelectStyleProfile = [this](const std::string& Name) { SelectStyleProfile(Name); };
   WireParserEvents();
 }
@@ -85,6 +87,7 @@ void TMainHandlers::WireParserEvents() {
   P.OnExperience = Bind(&TMainHandlers::ParserExperience);
   P.OnLogClosed = Bind(&TMainHandlers::ParserLogClosed);
   P.OnLogOpened = Bind(&TMainHandlers::ParserLogOpened);
+  P.OnEscapeToExit = Bind(&TMainHandlers::ParserEscapeToExit);
   const auto BindInt = [this](void (TMainHandlers::*Handler)(TDAOCChatParser&, int32_t)) {
     return [this, Handler](TDAOCChatParser& Sender, int32_t Value) {
       const TBusy Busy(FBusy);
@@ -129,6 +132,7 @@ void TMainHandlers::LoadSettings(const TIniFile& Ini) {
   Tradeskill.TradeSkillProgressionIdx = 1;
   HuntAssist.StyleTimingFudge = Ini.ReadInteger("HuntAssist", "StyleTimingFudge", 1000);
   HuntAssist.MinStyleTimingFudge = Ini.ReadInteger("HuntAssist", "MinStyleTimingFudge", 1000);
+  Relaunch.LoadSettings(Ini, std::getenv("WINEPREFIX"));
   const std::string Profile = Ini.ReadString("HuntAssist", "Profile", "Default");
   StyleProfile->LoadProfile(Ini, Profile);
   if (!StyleProfile->ProfileName.empty())
@@ -243,6 +247,17 @@ int TMainHandlers::CheckTimerTick() {
   const TBusy Busy(FBusy);
   // The pages show the tick's lines once, at its end (also when it fails).
   const THeldRefreshes Hold(Views.Main, ParsingAppendedLines);
+  CatchUpWithLog();
+  Views.File.SetFileLabel(TFileLabel::FileSize, FormatThousands64(Parser->LogSize()), false);
+  HuntAssist.TimerStep();
+  if (Relaunch.Due())
+    Relaunch.RelaunchGame(Parser->LogFileName, [this] { CatchUpWithLog(); });
+  const int Interval = NextTickInterval();
+  ShowHuntStatus();
+  return Interval;
+}
+
+void TMainHandlers::CatchUpWithLog() {
   try {
     switch (Parser->CheckLogFile()) {
     case TDAOCFileChatParser::TLogChange::Truncated:
@@ -260,11 +275,6 @@ int TMainHandlers::CheckTimerTick() {
     ThrowWithLine(E);
   }
   LogLineEndWarning();
-  Views.File.SetFileLabel(TFileLabel::FileSize, FormatThousands64(Parser->LogSize()), false);
-  HuntAssist.TimerStep();
-  const int Interval = NextTickInterval();
-  ShowHuntStatus();
-  return Interval;
 }
 
 void TMainHandlers::ShowHuntStatus() {
@@ -299,6 +309,10 @@ void TMainHandlers::ParserLogOpened(TDAOCChatParser& Sender) {
   Log("Session started: " + FormatSessionTime(Sender.LogDateTime()));
   HuntAssist.ResetHuntState();
   Relaunch.RestartAt = 0;
+}
+
+void TMainHandlers::ParserEscapeToExit(TDAOCChatParser&) {
+  Relaunch.ParserEscapeToExit();
 }
 
 void TMainHandlers::ParserLogClosed(TDAOCChatParser& Sender) {

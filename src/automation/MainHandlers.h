@@ -101,6 +101,7 @@ public:
   void ParserLocation(TDAOCChatParser& Sender);
   void ParserLogOpened(TDAOCChatParser& Sender);
   void ParserLogClosed(TDAOCChatParser& Sender);
+  void ParserEscapeToExit(TDAOCChatParser& Sender);
   void ParserTarget(TDAOCChatParser& Sender);
   void ParserIncomingStats(TDAOCChatParser& Sender);
   void ParserExperience(TDAOCChatParser& Sender);
@@ -142,6 +143,9 @@ private:
   // has been read.
   [[noreturn]] void ThrowWithLine(const std::exception& E);
   void LogLineEndWarning();
+  // Reads what was appended to the followed log (noticing a truncated or
+  // replaced file); an error names the line.
+  void CatchUpWithLog();
   int NextTickInterval() {
     HuntAssist.CheckTimerInterval = HuntAssist.WantsFastTicks() ? 100 : 1000;
     return static_cast<int>(HuntAssist.CheckTimerInterval);

@@ -1,12 +1,86 @@
 #pragma once
-// Link-death recovery: restarting the game after a lost connection. For now
-// it keeps when the restart is due.
+// Link-death recovery: when the game loses its connection while the hunt
+// assist works, the game's message is dismissed and, some minutes later, the
+// game is started again through Wine, its start-up and login screens are
+// stepped through by keys, the chat log is caught up with and the hunt assist
+// rests before it goes on.
+#include "automation/HuntAssist.h"
+#include "automation/KeySender.h"
+#include "automation/MainView.h"
+#include "platform/Platform.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
 namespace kelvo {
+
+class TIniFile;
+
+// How the game is started and how long the relaunch waits for it. The pauses
+// suit a given machine and connection: a slow one lengthens them, the
+// end-to-end tests shorten them.
+struct TRelaunchSettings {
+  std::string WineCommand = "wine";
+  // WINEPREFIX for the game; empty: Wine's own default.
+  std::string WinePrefix;
+  int32_t DelaySeconds = 300;  // from the lost connection to the relaunch
+  int32_t StartPauseMs = 5000; // each pause while the game starts and logs in
+  int32_t EnterWorldMs = 65000;
+};
 
 class TRelaunch final {
 public:
-  // When the game is to be restarted (date-time); 0 = none.
+  static constexpr const char* DefaultPassword = "marmoset";
+  static constexpr const char* GameProgram = "camelot.exe";
+
+  // Everything given must outlive this object; ParsingEntireFile is read at
+  // every step.
+  TRelaunch(const TPlatform& Platform, TKeySender& Keys, THuntAssist& Hunt, TMainView& View,
+            const bool& ParsingEntireFile);
+  TRelaunch(const TRelaunch&) = delete;
+  TRelaunch& operator=(const TRelaunch&) = delete;
+
+  // When the game is to be restarted (local date-time); 0 = none.
   double RestartAt = 0;
+  TRelaunchSettings Settings;
+
+  // The account password typed at the login screen. The desktop's secret
+  // store is asked first, when the window provides one (nothing: no store, or
+  // no password in it); else the settings file's, else the default.
+  std::string SettingsPassword = DefaultPassword;
+  std::function<std::optional<std::string>()> SecretStorePassword;
+
+  // [Wine] Command and Prefix (the prefix defaulting to EnvWinePrefix, the
+  // environment's WINEPREFIX, null when unset), [Relaunch] DelaySeconds,
+  // StartPauseMs, EnterWorldMs and Password.
+  void LoadSettings(const TIniFile& Ini, const char* EnvWinePrefix);
+
+  // The game's "Hit ESCAPE to exit." line: while the hunt assist works (and
+  // the log is followed, not parsed whole), dismiss the message and schedule
+  // the relaunch.
+  void ParserEscapeToExit();
+  void SendEscapes();
+  // A scheduled relaunch whose time has come.
+  bool Due();
+  // Starts the game in the folder of LogFileName and logs in; CatchUp parses
+  // whatever the game wrote meanwhile. Errors end it with RestartAt still
+  // set, so a later tick tries again.
+  void RelaunchGame(const std::string& LogFileName, const std::function<void()>& CatchUp);
+
+private:
+  std::string Password();
+  // One line of progress in the debug log, shown at once (the tick holds the
+  // log's refreshes until it ends), then Milliseconds of waiting.
+  void Wait(const std::string& What, uint32_t Milliseconds);
+  bool ForegroundTitleIs(const char* Title);
+
+  TPlatform FPlatform;
+  TKeySender& FKeys;
+  THuntAssist& FHunt;
+  TMainView& FView;
+  const bool& FParsingEntireFile;
 };
 
 } // namespace kelvo

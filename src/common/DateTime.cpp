@@ -60,6 +60,13 @@ std::string FormatIsoDateTime(TDateTime DT) {
   return Buf;
 }
 
+std::string FormatClockTime(TDateTime DT) {
+  const TDateTimeParts P = DecodeDateTime(DT);
+  char Buf[16];
+  std::snprintf(Buf, sizeof Buf, "%02d:%02d:%02d", P.Hour, P.Min, P.Sec);
+  return Buf;
+}
+
 std::string FormatSessionTime(TDateTime DT) {
   const TDateTimeParts P = DecodeDateTime(DT);
   std::tm Tm{};

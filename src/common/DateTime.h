@@ -25,6 +25,8 @@ TDateTimeParts DecodeDateTime(TDateTime DT);
 
 // "YYYY-MM-DD HH:MM:SS".
 std::string FormatIsoDateTime(TDateTime DT);
+// "hh:nn:ss", 24-hour.
+std::string FormatClockTime(TDateTime DT);
 // "dd mmm @ hh:nn" with the locale's abbreviated month name (LC_TIME).
 std::string FormatSessionTime(TDateTime DT);
 

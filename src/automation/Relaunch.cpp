@@ -1,0 +1,124 @@
+#include "automation/Relaunch.h"
+
+#include "common/DateTime.h"
+#include "common/IniFile.h"
+#include "common/Text.h"
+
+#include <algorithm>
+
+namespace kelvo {
+
+namespace {
+constexpr double DaysPerSecond = 1.0 / SecsPerDay;
+
+int32_t NotNegative(int32_t Value) {
+  return std::max<int32_t>(Value, 0);
+}
+} // namespace
+
+TRelaunch::TRelaunch(const TPlatform& Platform, TKeySender& Keys, THuntAssist& Hunt,
+                     TMainView& View, const bool& ParsingEntireFile)
+    : FPlatform(Platform), FKeys(Keys), FHunt(Hunt), FView(View),
+      FParsingEntireFile(ParsingEntireFile) {}
+
+void TRelaunch::LoadSettings(const TIniFile& Ini, const char* EnvWinePrefix) {
+  const TRelaunchSettings Default;
+  Settings.WineCommand = Ini.ReadString("Wine", "Command", Default.WineCommand);
+  Settings.WinePrefix = Ini.ReadString("Wine", "Prefix", EnvWinePrefix ? EnvWinePrefix : "");
+  Settings.DelaySeconds =
+      NotNegative(Ini.ReadInteger("Relaunch", "DelaySeconds", Default.DelaySeconds));
+  Settings.StartPauseMs =
+      NotNegative(Ini.ReadInteger("Relaunch", "StartPauseMs", Default.StartPauseMs));
+  Settings.EnterWorldMs =
+      NotNegative(Ini.ReadInteger("Relaunch", "EnterWorldMs", Default.EnterWorldMs));
+  SettingsPassword = Ini.ReadString("Relaunch", "Password", DefaultPassword);
+}
+
+void TRelaunch::ParserEscapeToExit() {
+  // An old log parsed whole: the connection was lost long ago, and starting
+  // the game now would be a surprise.
+  if (FHunt.AttackState == 0 || FParsingEntireFile)
+    return;
+  SendEscapes();
+  RestartAt = FPlatform.Clock.Now() + Settings.DelaySeconds * DaysPerSecond;
+  FView.Log("We went LD!  Restart scheduled for " + FormatClockTime(RestartAt));
+}
+
+void TRelaunch::SendEscapes() {
+  FKeys.DoSendKeys("[esc][esc][esc]");
+}
+
+bool TRelaunch::Due() {
+  return RestartAt != 0 && FPlatform.Clock.Now() > RestartAt;
+}
+
+std::string TRelaunch::Password() {
+  if (SecretStorePassword)
+    if (std::optional<std::string> Stored = SecretStorePassword())
+      return std::move(*Stored);
+  return SettingsPassword;
+}
+
+void TRelaunch::Wait(const std::string& What, uint32_t Milliseconds) {
+  const std::string Length = Milliseconds % 1000 == 0 ? std::to_string(Milliseconds / 1000) + " s"
+                                                      : std::to_string(Milliseconds) + " ms";
+  FView.Log("Relaunch: waiting " + Length + " for " + What);
+  FView.FlushRefreshes();
+  FPlatform.Clock.Sleep(Milliseconds);
+}
+
+bool TRelaunch::ForegroundTitleIs(const char* Title) {
+  TWindowSystem& Windows = FPlatform.Windows;
+  std::string Text = Windows.WindowTitle(Windows.ForegroundWindow());
+  if (Text.size() > 1023)
+    Text.resize(1023);
+  return SameText(Text, Title);
+}
+
+void TRelaunch::RelaunchGame(const std::string& LogFileName, const std::function<void()>& CatchUp) {
+  // The chat log lives in the game's folder.
+  const size_t Slash = LogFileName.rfind('/');
+  const std::string Dir = Slash == std::string::npos ? "" : LogFileName.substr(0, Slash + 1);
+  const std::string Game = Dir + GameProgram;
+  TEnvironment Environment;
+  if (!Settings.WinePrefix.empty())
+    Environment.emplace_back("WINEPREFIX", Settings.WinePrefix);
+  FView.Log("Relaunch: starting " + Game + " with " + Settings.WineCommand);
+  // Without the game the keys below go to whatever is in front, as they
+  // would had it started and failed; the catch-up and the rest still follow.
+  if (const std::string Why =
+          FPlatform.Processes.Start(Settings.WineCommand, {Game}, Dir, Environment);
+      !Why.empty())
+    FView.Log("Relaunch: the game could not be started: " + Why);
+
+  const auto StartPause = static_cast<uint32_t>(Settings.StartPauseMs);
+  Wait("the game's first screen", StartPause);
+  FKeys.DoSendKeys(" ");
+  Wait("the game's second screen", StartPause);
+  FKeys.DoSendKeys(" ");
+  FPlatform.Clock.Sleep(250);
+  FKeys.DoSendKeys(FKeys.LiteralSecret(Password()) + "[cr]", "********[cr]");
+  Wait("the login", StartPause);
+  if (ForegroundTitleIs("Code of Conduct")) {
+    FKeys.DoSendKeys(" ");
+    FPlatform.Clock.Sleep(1000);
+  }
+  if (ForegroundTitleIs("End User License Agreement")) {
+    FKeys.DoSendKeys(" ");
+    FPlatform.Clock.Sleep(1000);
+  }
+  Wait("the character to enter the world", static_cast<uint32_t>(Settings.EnterWorldMs));
+  FKeys.DoSendKeys("l");
+  Wait("the game after \"l\"", StartPause);
+  FKeys.DoSendKeys("c");
+  Wait("the game after \"c\"", StartPause);
+  CatchUp();
+  FPlatform.Clock.Sleep(1000);
+  FHunt.ResetHuntState();
+  FHunt.SetAttackState(7);
+  FHunt.AdjustRestTime(false);
+  RestartAt = 0;
+  FView.Log("Relaunch: done, the hunt assist rests");
+}
+
+} // namespace kelvo
