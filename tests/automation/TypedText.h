@@ -1,6 +1,6 @@
 #pragma once
 // What reached the game as text: key events read back through the US layout
-// into the characters they type, named keys as "[cr]" or "[f6]", and a key
+// into the characters they type, named keys as "[cr]", "[esc]" or "[f6]", and a key
 // sent straight to the game window as "{5}".
 #include "platform/UsLayout.h"
 #include "platform/WindowSystem.h"
@@ -40,6 +40,8 @@ inline std::string TypedText(const std::vector<TKeyRecord>& Keys, size_t From = 
       continue;
     if (R.Vk == VK_RETURN)
       Out += "[cr]";
+    else if (R.Vk == 0x1B)
+      Out += "[esc]";
     else if (R.Vk >= 0x70 && R.Vk <= 0x7F)
       Out += "[f" + std::to_string(R.Vk - 0x6F) + "]";
     else if (const auto It = Chars.find(static_cast<uint16_t>(R.Vk | (Shift ? VkScanShift : 0)));
