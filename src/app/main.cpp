@@ -3,12 +3,15 @@
 // reach Qt's event loop: every event ends in the error display instead.
 #include "ui/Main.h"
 #include "automation/Settings.h"
+#include "common/IniFile.h"
 #include "platform/Platform.h"
+#include "platform/WineSettings.h"
 #include "platform/linux/CurlHttp.h"
 #include "platform/linux/LinuxClock.h"
 #include "platform/linux/LinuxProcessLauncher.h"
 #include "platform/linux/LinuxRandom.h"
 #include "platform/linux/LinuxSound.h"
+#include "platform/linux/WineGame.h"
 #include "platform/linux/X11Keyboard.h"
 #include "ui/DropsPage.h"
 #include "ui/ErrorDisplay.h"
@@ -27,6 +30,7 @@
 
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <string>
@@ -110,6 +114,25 @@ int ParseArguments(int Argc, char** Argv, TOptions& O) {
   return 0;
 }
 
+// The key helper beside the program (a build folder) or in the installed
+// program's library folder, with the [Wine] settings.
+kelvo::TWineKeyHelperSettings KeyHelperSettings(const std::string& SettingsFile,
+                                                const QString& ProgramDir) {
+  kelvo::TWineKeyHelperSettings S;
+  for (const QString& Candidate :
+       {ProgramDir + QStringLiteral("/kelvo-keyhelper.exe"),
+        ProgramDir + QStringLiteral("/../lib/kelvo/kelvo-keyhelper.exe")})
+    if (QFile::exists(Candidate)) {
+      S.HelperProgram = kelvo::FileNameBytes(QDir::cleanPath(Candidate));
+      break;
+    }
+  const kelvo::TWineSettings Wine =
+      kelvo::ReadWineSettings(kelvo::TIniFile(SettingsFile), std::getenv("WINEPREFIX"));
+  S.WineCommand = Wine.Command;
+  S.WinePrefix = Wine.Prefix;
+  return S;
+}
+
 void SaveScreenshots(kelvo::TfrmMain& W, const QString& Dir) {
   struct {
     int Page;
@@ -160,8 +183,15 @@ int main(int Argc, char** Argv) {
   // display the first attempt to type says so in the debug log.
   kelvo::TX11Display Display("");
   kelvo::TX11Keyboard X11Keyboard(Display);
-  kelvo::TEventLoopKeyboard Keyboard(X11Keyboard);
-  kelvo::TX11WindowSystem Windows(Display);
+  kelvo::TEventLoopKeyboard EventLoopKeyboard(X11Keyboard);
+  kelvo::TX11WindowSystem X11Windows(Display);
+  const std::string SettingsFile =
+      kelvo::SettingsFileName(kelvo::FileNameBytes(App.applicationFilePath()));
+  // Keys for the game in the background, Print and NumLock go through our
+  // helper inside the game's Wine prefix, started at the first such key.
+  kelvo::TWineKeyHelper KeyHelper(KeyHelperSettings(SettingsFile, App.applicationDirPath()), Clock);
+  kelvo::TWineWindowSystem Windows(X11Windows, KeyHelper);
+  kelvo::TWineKeyboard Keyboard(EventLoopKeyboard, Windows);
   kelvo::TLinuxRandom Random;
   kelvo::TLinuxSound Sound(Clock);
   kelvo::TLinuxProcessLauncher Processes;
@@ -169,8 +199,6 @@ int main(int Argc, char** Argv) {
   kelvo::TCurlHttp CurlHttp;
   kelvo::TEventLoopHttp Http(CurlHttp);
   const kelvo::TPlatform Platform{Clock, Keyboard, Windows, Random, Sound, Processes, Http};
-  const std::string SettingsFile =
-      kelvo::SettingsFileName(kelvo::FileNameBytes(App.applicationFilePath()));
   std::unique_ptr<kelvo::TfrmMain> Main;
   if (!kelvo::Guarded([&] {
         Main = std::make_unique<kelvo::TfrmMain>(Platform, SettingsFile, Options.PrintLog);
@@ -179,6 +207,7 @@ int main(int Argc, char** Argv) {
   std::unique_ptr<kelvo::TdmdMobInfo> MobInfo;
   if (!kelvo::Guarded([&] { MobInfo = std::make_unique<kelvo::TdmdMobInfo>(Http, SettingsFile); }))
     return 1;
+  Windows.OnWarning = Keyboard.OnWarning = [&Main](const std::string& Text) { Main->Log(Text); };
   const auto Form1 = std::make_unique<kelvo::TForm1>();
   Main->show();
 

@@ -3,6 +3,7 @@
 #include "common/DateTime.h"
 #include "common/IniFile.h"
 #include "common/Text.h"
+#include "platform/WineSettings.h"
 
 #include <algorithm>
 
@@ -23,8 +24,9 @@ TRelaunch::TRelaunch(const TPlatform& Platform, TKeySender& Keys, THuntAssist& H
 
 void TRelaunch::LoadSettings(const TIniFile& Ini, const char* EnvWinePrefix) {
   const TRelaunchSettings Default;
-  Settings.WineCommand = Ini.ReadString("Wine", "Command", Default.WineCommand);
-  Settings.WinePrefix = Ini.ReadString("Wine", "Prefix", EnvWinePrefix ? EnvWinePrefix : "");
+  TWineSettings Wine = ReadWineSettings(Ini, EnvWinePrefix);
+  Settings.WineCommand = std::move(Wine.Command);
+  Settings.WinePrefix = std::move(Wine.Prefix);
   Settings.DelaySeconds =
       NotNegative(Ini.ReadInteger("Relaunch", "DelaySeconds", Default.DelaySeconds));
   Settings.StartPauseMs =

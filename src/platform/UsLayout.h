@@ -14,6 +14,7 @@ enum : uint8_t {
   VK_MENU = 0x12,
   VK_ESCAPE = 0x1B,
   VK_SPACE = 0x20,
+  VK_PRINT = 0x2A,
   VK_NUMLOCK = 0x90,
 };
 
