@@ -46,9 +46,9 @@ bool SoundNotPlayable(int Error) {
 
 } // namespace
 
-// "bell" is the sound the naming specification gives for the generic alert
-// (the terminal bell), what Windows plays as its default sound; every theme
-// that follows the specification has it, the freedesktop theme included.
+// "bell" is the freedesktop sound name of the generic alert (the terminal
+// bell), the nearest to what Windows plays as its default sound; themes
+// that use the freedesktop names have it, the freedesktop theme included.
 const char* const TLinuxSound::DefaultEventId = "bell";
 
 TLinuxSound::TLinuxSound(TClock& Clock) : FClock(Clock) {}
