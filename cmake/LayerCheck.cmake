@@ -50,7 +50,8 @@ endfunction()
 set(KELVO_LAYERS app ui automation input chatparse zones platform common)
 
 # Stops when a file under src/ includes a layer above its own, or a header
-# of Qt, X11, libcurl, libxml2 or libxslt outside the places that wrap them.
+# of Qt, X11, the sound libraries, libcurl, libxml2 or libxslt outside the
+# places that wrap them.
 function(kelvo_check_includes SourceDir)
   file(GLOB_RECURSE files RELATIVE ${SourceDir} ${SourceDir}/*.h ${SourceDir}/*.cpp)
   foreach(file IN LISTS files)
@@ -70,6 +71,9 @@ function(kelvo_check_includes SourceDir)
         message(FATAL_ERROR "src/${file}: only ui/ and app/ use Qt (${line})")
       elseif(line MATCHES "^#include <X11/" AND NOT file MATCHES "^platform/linux/X11")
         message(FATAL_ERROR "src/${file}: only the X11 backend uses X11 (${line})")
+      elseif(line MATCHES "^#include <(canberra.h|pulse/)"
+             AND NOT file MATCHES "^platform/linux/LinuxSound")
+        message(FATAL_ERROR "src/${file}: only the sound backend uses the sound libraries (${line})")
       elseif(line MATCHES "^#include <curl/" AND NOT file MATCHES "^platform/linux/CurlHttp")
         message(FATAL_ERROR "src/${file}: only the HTTP backend uses libcurl (${line})")
       elseif(line MATCHES "^#include <httplib.h>")
@@ -85,13 +89,19 @@ endfunction()
 function(kelvo_check_layers)
   kelvo_check_includes(${PROJECT_SOURCE_DIR}/src)
   set(outside "Qt6::|^X11::|^CURL::|LibXml2|LibXslt|httplib|kelvo_x11|kelvo_http|kelvo_mobinfo|kelvo_mobservice|kelvo_ui")
-  kelvo_forbid_links(kelvo_core "${outside}" "the core links no Qt, X11, network or XML library")
-  kelvo_forbid_links(kelvo-stats "${outside}"
-                     "kelvo-stats links only the core: no Qt, X11, network or XML library")
+  set(audio "KelvoAudio|kelvo_sound")
+  kelvo_forbid_links(kelvo_core "${outside}|${audio}"
+                     "the core links no Qt, X11, sound, network or XML library")
+  kelvo_forbid_links(kelvo-stats "${outside}|${audio}"
+                     "kelvo-stats links only the core: no Qt, X11, sound, network or XML library")
   kelvo_forbid_links(kelvo_mobinfo "Qt6::|kelvo_ui|httplib|kelvo_mobservice"
                      "the mob store links no Qt, and its HTTP is the platform's")
   foreach(layer common platform input chatparse zones tools automation)
     kelvo_forbid_links(kelvo_${layer}_tests "${outside}"
                        "the core's tests link no Qt, X11, network or XML library")
+  endforeach()
+  # Only the platform's tests, which try the sound backend, link sound.
+  foreach(layer common input chatparse zones tools automation)
+    kelvo_forbid_links(kelvo_${layer}_tests "${audio}" "only the platform's tests link sound")
   endforeach()
 endfunction()

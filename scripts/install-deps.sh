@@ -8,6 +8,7 @@ packages=(
   nlohmann-json3-dev
   qt6-base-dev libqt6opengl6-dev qt6-charts-dev
   libx11-dev libxtst-dev
+  libcanberra-dev libpulse-dev
   libcurl4-openssl-dev libxml2-dev libxslt1-dev libcpp-httplib-dev
   xvfb xauth fonts-dejavu-core
 )

@@ -204,6 +204,8 @@ int main(int Argc, char** Argv) {
         Main = std::make_unique<kelvo::TfrmMain>(Platform, SettingsFile, Options.PrintLog);
       }))
     return 1;
+  // Why no sound can be heard goes to the debug log, which exists from here.
+  Sound.OnWarning = [W = Main.get()](const std::string& Line) { W->Log(Line); };
   std::unique_ptr<kelvo::TdmdMobInfo> MobInfo;
   if (!kelvo::Guarded([&] { MobInfo = std::make_unique<kelvo::TdmdMobInfo>(Http, SettingsFile); }))
     return 1;

@@ -1,8 +1,6 @@
-#include "platform/fake/FakeClock.h"
 #include "platform/linux/LinuxClock.h"
 #include "platform/linux/LinuxProcessLauncher.h"
 #include "platform/linux/LinuxRandom.h"
-#include "platform/linux/LinuxSound.h"
 
 #include "TestUtil.h"
 
@@ -39,14 +37,6 @@ TEST(LinuxRandom, StaysInRangeAndRepeatsFromASeed) {
   for (int I = 0; I < 20; ++I)
     Second.push_back(R.Next(1000));
   EXPECT_EQ(First, Second);
-}
-
-TEST(LinuxSound, AToneTakesItsTimeOnTheClock) {
-  TFakeClock Clock;
-  TLinuxSound Sound(Clock);
-  Sound.Beep(1000, 250);
-  Sound.PlaySound("no such sound");
-  EXPECT_EQ(Clock.Tick, 250u);
 }
 
 // Waits (up to a generous limit) for a file a started program makes.
