@@ -120,7 +120,8 @@ std::string SystemReason(int Error) {
   return std::strerror(Error);
 }
 
-std::string ReplaceFile(const std::string& Path, std::string_view Data) {
+std::string ReplaceFile(const std::string& Path, std::string_view Data,
+                        std::optional<mode_t> NewMode) {
   struct stat Old;
   const bool Existed = stat(Path.c_str(), &Old) == 0;
   // Renaming over a file needs only the folder's permission; a file its
@@ -128,7 +129,9 @@ std::string ReplaceFile(const std::string& Path, std::string_view Data) {
   if (Existed &&
       ((Old.st_mode & 0222) == 0 || faccessat(AT_FDCWD, Path.c_str(), W_OK, AT_EACCESS) != 0))
     return "the file is read-only";
-  const mode_t Mode = Existed ? (Old.st_mode & 07777) : (0644 & ~CurrentUmask());
+  const mode_t Mode = NewMode   ? *NewMode
+                      : Existed ? (Old.st_mode & 07777)
+                                : (0644 & ~CurrentUmask());
 
   RemoveStaleTemporaries(Path);
   std::string Temp = HiddenBeside(Path) + ".XXXXXX";

@@ -4,6 +4,7 @@
 // advisory lock beside a file for writers of several programs. Temporary
 // files of ours that an interrupted write left behind are removed by a later
 // write once they are a minute old.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -16,11 +17,13 @@ namespace kelvo {
 bool ResolveLinks(std::string& Path);
 
 // Writes Data to a temporary file beside Path and renames it over Path,
-// keeping the old file's permissions (a new file gets 0644 less the umask).
+// keeping the old file's permissions (a new file gets 0644 less the umask)
+// unless Mode is given.
 // A file its owner made read-only is refused. REQUIRES: Path has no symbolic
 // link left to follow (ResolveLinks). Returns "" on success, else why it
 // failed.
-std::string ReplaceFile(const std::string& Path, std::string_view Data);
+std::string ReplaceFile(const std::string& Path, std::string_view Data,
+                        std::optional<mode_t> Mode = std::nullopt);
 
 // The process's file creation mask, read without changing it.
 mode_t CurrentUmask();

@@ -167,9 +167,46 @@ void TIniFile::WriteString(std::string_view Section, std::string_view Key, std::
   if (!IsStorableValue(Value))
     Refuse("a value contains a line break");
 
-  TWrite W{std::string(S), std::string(K), std::string(Value)};
+  Write({std::string(S), std::string(K), std::string(Value)});
+}
+
+void TIniFile::WritePrivateString(std::string_view Section, std::string_view Key,
+                                  std::string_view Value) {
+  const bool WasHolding = FHolding;
+  BeginUpdate();
+  try {
+    WriteString(Section, Key, Value);
+  } catch (...) {
+    if (!WasHolding) { // nothing was held: drop the holding just begun
+      FHolding = false;
+      FHeld.clear();
+    }
+    throw;
+  }
+  FHeld.back().Kind = TWrite::TKind::SetPrivate;
+  if (!WasHolding)
+    UpdateFile();
+}
+
+void TIniFile::DeleteKey(std::string_view Section, std::string_view Key) {
+  CheckReadable();
+  TText Probe = FText;
+  Probe.Remove(Section, Key);
+  if (Probe.Lines.size() == FText.Lines.size())
+    return;
+  Write({std::string(TrimView(Section)), std::string(TrimView(Key)), "", TWrite::TKind::Remove});
+}
+
+void TIniFile::TWrite::ApplyTo(TText& Text) const {
+  if (Kind == TKind::Remove)
+    Text.Remove(Section, Key);
+  else
+    Text.Apply(Section, Key, Value);
+}
+
+void TIniFile::Write(TWrite W) {
   if (FHolding) {
-    FText.Apply(W.Section, W.Key, W.Value);
+    W.ApplyTo(FText);
     FHeld.push_back(std::move(W));
     return;
   }
@@ -228,12 +265,17 @@ void TIniFile::Commit(const std::vector<TWrite>& Writes) {
   case TState::Read:
     break;
   }
-  for (const TWrite& W : Writes)
-    Fresh.Apply(W.Section, W.Key, W.Value);
+  bool Private = false;
+  for (const TWrite& W : Writes) {
+    W.ApplyTo(Fresh);
+    Private = Private || W.Kind == TWrite::TKind::SetPrivate;
+  }
   std::string Data = Fresh.Bom ? "\xEF\xBB\xBF" : "";
   for (const auto& L : Fresh.Lines)
     Data += L;
-  if (const std::string Why = ReplaceFile(Path, Data); !Why.empty())
+  if (const std::string Why =
+          ReplaceFile(Path, Data, Private ? std::optional<mode_t>(0600) : std::nullopt);
+      !Why.empty())
     Fail(Why);
   WriteCount.fetch_add(1, std::memory_order_relaxed);
   TIdentity Id;

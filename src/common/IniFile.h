@@ -54,6 +54,13 @@ public:
   // the file's owner made it read-only.
   void WriteString(std::string_view Section, std::string_view Key, std::string_view Value);
   void WriteInteger(std::string_view Section, std::string_view Key, int32_t Value);
+  // As WriteString, for a secret: the file that holds it is made readable
+  // and writable by its owner only, in the same replacement, so the value is
+  // never on disk in a file others can read.
+  void WritePrivateString(std::string_view Section, std::string_view Key, std::string_view Value);
+  // Removes the key from every section of that name; nothing is written when
+  // the file has no such key. Errors as WriteString.
+  void DeleteKey(std::string_view Section, std::string_view Key);
 
   // Holds the writes that follow until UpdateFile, which writes them all in
   // one replacement of the file: a save of several keys is never seen, or
@@ -93,6 +100,7 @@ public:
     size_t FindSection(std::string_view Section) const;
     size_t FindKey(std::string_view Section, std::string_view Key) const;
     void Apply(std::string_view Section, std::string_view Key, std::string_view Value);
+    void Remove(std::string_view Section, std::string_view Key);
 
   private:
     void Index() const;
@@ -104,7 +112,10 @@ public:
 private:
   struct TWrite {
     std::string Section, Key, Value;
+    enum class TKind { Set, SetPrivate, Remove } Kind = TKind::Set;
+    void ApplyTo(TText& Text) const;
   };
+  void Write(TWrite W);
   void CheckReadable() const;
   // Takes the lock, reads the file afresh, applies Writes and replaces it.
   void Commit(const std::vector<TWrite>& Writes);

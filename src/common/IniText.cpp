@@ -150,6 +150,27 @@ size_t TIniFile::TText::FindKey(std::string_view Section, std::string_view Key) 
   return It == FKeys.end() ? npos : It->second;
 }
 
+void TIniFile::TText::Remove(std::string_view Section, std::string_view Key) {
+  Section = TrimView(Section);
+  Key = TrimView(Key);
+  // Every section of that name, not only the first that reads see: a key
+  // removed for good (a secret) must not stay behind in a duplicate.
+  bool InSection = false;
+  for (size_t I = 0; I < Lines.size();) {
+    if (ini::IsSectionLine(Lines[I])) {
+      InSection = SameText(ini::SectionName(Lines[I]), Section);
+      ++I;
+      continue;
+    }
+    std::string_view K, V;
+    if (InSection && ini::SplitKeyLine(Lines[I], K, V) && SameText(K, Key))
+      Lines.erase(Lines.begin() + static_cast<std::ptrdiff_t>(I));
+    else
+      ++I;
+  }
+  FIndexed = false;
+}
+
 void TIniFile::TText::Apply(std::string_view Section, std::string_view Key,
                             std::string_view Value) {
   Section = TrimView(Section);

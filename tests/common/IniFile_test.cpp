@@ -297,6 +297,53 @@ TEST_F(IniFileTest, WriteCreatesANewFileWithTheUsualPermissions) {
   EXPECT_EQ(Entries(Dir), std::set<std::string>{"new.ini"});
 }
 
+TEST_F(IniFileTest, DeleteKeyRemovesItFromEverySectionOfThatNameAndKeepsTheRest) {
+  const std::string Before = "; top\r\n[Relaunch]\r\nPassword=a\r\nDelaySeconds=9\r\n"
+                             "[Other]\r\nPassword=keep\r\n[RELAUNCH]\r\n password = b\r\n";
+  TIniFile Ini = Open(Before);
+  Ini.DeleteKey("relaunch", "PASSWORD");
+  EXPECT_EQ(Get(Path("kelvo.ini")), "; top\r\n[Relaunch]\r\nDelaySeconds=9\r\n"
+                                    "[Other]\r\nPassword=keep\r\n[RELAUNCH]\r\n");
+  EXPECT_FALSE(Ini.ValueExists("Relaunch", "Password"));
+  EXPECT_EQ(Ini.ReadInteger("Relaunch", "DelaySeconds", 0), 9);
+
+  // No such key: the file is not written at all.
+  const uint64_t Writes = TIniFile::WritesInProgram();
+  Ini.DeleteKey("Relaunch", "Password");
+  EXPECT_EQ(TIniFile::WritesInProgram(), Writes);
+}
+
+TEST_F(IniFileTest, PrivateWriteMakesTheFileOwnerOnlyAndLaterWritesKeepIt) {
+  TIniFile Ini = Open("[Main]\nWidth=640\n");
+  ASSERT_EQ(chmod(Path("kelvo.ini").c_str(), 0644), 0);
+  Ini.WritePrivateString("Relaunch", "Password", "s3cret");
+  struct stat St;
+  ASSERT_EQ(stat(Path("kelvo.ini").c_str(), &St), 0);
+  EXPECT_EQ(St.st_mode & 07777, 0600u);
+  EXPECT_EQ(Get(Path("kelvo.ini")), "[Main]\nWidth=640\n[Relaunch]\nPassword=s3cret\n");
+  Ini.WriteInteger("Main", "Width", 700);
+  ASSERT_EQ(stat(Path("kelvo.ini").c_str(), &St), 0);
+  EXPECT_EQ(St.st_mode & 07777, 0600u);
+
+  // Inside a held update it joins the one replacement and still narrows it.
+  ASSERT_EQ(chmod(Path("kelvo.ini").c_str(), 0644), 0);
+  TIniFile Held(Path("kelvo.ini"));
+  Held.BeginUpdate();
+  Held.WriteString("Main", "Top", "1");
+  Held.WritePrivateString("Relaunch", "Password", "other");
+  ASSERT_EQ(stat(Path("kelvo.ini").c_str(), &St), 0);
+  EXPECT_EQ(St.st_mode & 07777, 0644u); // nothing written yet
+  Held.UpdateFile();
+  ASSERT_EQ(stat(Path("kelvo.ini").c_str(), &St), 0);
+  EXPECT_EQ(St.st_mode & 07777, 0600u);
+  EXPECT_EQ(TIniFile(Path("kelvo.ini")).ReadString("Main", "Top", ""), "1");
+
+  // A value that cannot be stored throws and leaves no holding behind.
+  EXPECT_THROW(Ini.WritePrivateString("Relaunch", "Password", "a\nb"), KelvoError);
+  Ini.WriteString("Main", "Left", "3");
+  EXPECT_EQ(TIniFile(Path("kelvo.ini")).ReadString("Main", "Left", ""), "3");
+}
+
 TEST_F(IniFileTest, WriteKeepsPermissionBitsOfTheOldFile) {
   for (const mode_t Mode : {0600u, 0664u, 0640u}) {
     Put(Path("kelvo.ini"), "[A]\nk=1\n");
