@@ -6,7 +6,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev
-  qt6-base-dev libqt6opengl6-dev qt6-charts-dev
+  qt6-base-dev libqt6opengl6-dev qt6-charts-dev qtkeychain-qt6-dev
   libx11-dev libxtst-dev
   libcanberra-dev libpulse-dev
   libcurl4-openssl-dev libxml2-dev libxslt1-dev libcpp-httplib-dev

@@ -103,9 +103,17 @@ TFilePage::TFilePage(QWidget* Parent) : QWidget(Parent) {
   FileRow->addWidget(btnFileBrowse);
   Top->addLayout(FileRow);
 
+  auto* VersionRow = new QHBoxLayout;
+  // The account password typed when the game is started again after a lost
+  // connection; it is never shown, so the page offers only a way to set it.
+  btnGamePassword = new QPushButton(QStringLiteral("Game Password..."), this);
+  btnGamePassword->setToolTip(
+      QStringLiteral("The account password Kelvo types when it starts the game again"));
+  VersionRow->addWidget(btnGamePassword);
   lblVersion = Grey(this);
   lblVersion->setAlignment(Qt::AlignRight);
-  Top->addWidget(lblVersion);
+  VersionRow->addWidget(lblVersion, 1);
+  Top->addLayout(VersionRow);
   Top->addWidget(SunkenRule(this));
 
   btnParseAll = BigButton(0, this);

@@ -42,6 +42,7 @@ public:
   QLabel* imgKelvo = nullptr;
   QComboBox* cbxFileName = nullptr;
   QPushButton* btnFileBrowse = nullptr;
+  QPushButton* btnGamePassword = nullptr;
   QLabel* lblVersion = nullptr;
   QToolButton* btnParseAll = nullptr;
   QLabel* lblFullFileName = nullptr;

@@ -8,6 +8,7 @@
 #include "ui/ErrorDisplay.h"
 #include "ui/FilePage.h"
 #include "ui/MapPage.h"
+#include "ui/PasswordStore.h"
 #include "ui/Pictures.h"
 #include "ui/TaskPage.h"
 #include "ui/Widgets.h"
@@ -18,7 +19,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -35,7 +39,8 @@ namespace kelvo {
 
 TfrmMain::TfrmMain(const TPlatform& Platform, std::string SettingsFile, bool AEchoLog,
                    QWidget* Parent)
-    : QMainWindow(Parent), EchoLog(AEchoLog), FSettingsFile(std::move(SettingsFile)) {
+    : QMainWindow(Parent), EchoLog(AEchoLog), FSettingsFile(std::move(SettingsFile)),
+      FKeyboard(Platform.Keyboard) {
   setWindowTitle(QStringLiteral("Kelvo - DAoC Chat Log Parser"));
   resize(557, 529);
   // The pages show the parser's figures from their creation on; the engine
@@ -48,7 +53,17 @@ TfrmMain::TfrmMain(const TPlatform& Platform, std::string SettingsFile, bool AEc
   tmrCheck = new QTimer(this);
   tmrCheck->setInterval(1000);
   connect(tmrCheck, &QTimer::timeout, this, [this] { tmrCheckTimer(); });
+  // The secret store is asked at the login screen, when nobody may be there
+  // to answer an unlock prompt: a short wait, then the settings file's.
+  UseSecretStore(std::make_unique<TKeychainStore>(10000));
   FormCreate();
+}
+
+void TfrmMain::UseSecretStore(std::unique_ptr<TSecretStore> Store) {
+  FSecrets = std::move(Store);
+  FPasswords = std::make_unique<TPasswordStore>(*FSecrets, FSettingsFile,
+                                                [this](const std::string& Line) { Log(Line); });
+  FCore->Relaunch.SecretStorePassword = [this] { return FPasswords->StoredPassword(); };
 }
 
 TfrmMain::~TfrmMain() {
@@ -140,6 +155,8 @@ void TfrmMain::CreatePages(TDAOCChatParser& Parser) {
   connect(FilePage->btnParseAll, &QToolButton::clicked, this,
           [this] { Guarded([this] { btnParseAllClick(); }); });
   connect(FilePage->btnTailFile, &QToolButton::clicked, this, [this] { btnTailFileClick(); });
+  connect(FilePage->btnGamePassword, &QPushButton::clicked, this,
+          [this] { Guarded([this] { btnGamePasswordClick(); }); });
 }
 
 // ---- Start and end ----
@@ -147,6 +164,7 @@ void TfrmMain::CreatePages(TDAOCChatParser& Parser) {
 void TfrmMain::FormCreate() {
   // The parser, the style profile and the hunt state were made with FCore.
   LoadSettings();
+  FPasswords->ProtectSettingsFile();
   FCore->ShowTradeskillSettings();
   CombatPage->UpdateInAttackStats();
   FCore->ShowPage(pgFile);
@@ -281,6 +299,49 @@ void TfrmMain::AddToRecentFiles(const std::string& Name) {
   std::vector<std::string> Recent = FilePage->RecentFiles();
   kelvo::AddToRecentFiles(Recent, Name);
   FilePage->SetRecentFiles(Recent);
+}
+
+void TfrmMain::btnGamePasswordClick() {
+  const QString Caption = QStringLiteral("Game Password");
+  bool Ok = false;
+  const QString Text = QInputDialog::getText(
+      this, Caption,
+      QStringLiteral("The account password Kelvo types at the login screen when it starts the "
+                     "game again after a lost connection:"),
+      QLineEdit::Password, QString(), &Ok);
+  if (!Ok || Text.isEmpty())
+    return;
+  // Only what the keyboard can type reaches the login screen; a password
+  // saved with other characters would fail there, unseen.
+  std::string Password;
+  bool Typeable = true;
+  for (const QChar C : Text) {
+    Typeable = Typeable && C.unicode() <= 0xFF;
+    const char Byte = static_cast<char>(C.unicode() & 0xFF);
+    Typeable = Typeable && FKeyboard.VkKeyScan(Byte) != -1;
+    Password += Byte;
+  }
+  if (!Typeable) {
+    QMessageBox::warning(this, Caption,
+                         QStringLiteral("The password was not saved: it holds a character the "
+                                        "keyboard layout cannot type."));
+    return;
+  }
+  std::string WhyNotStore;
+  // Asked by the player, who can answer an unlock prompt: a longer wait.
+  FSecrets->SetTimeoutMs(120000);
+  const TPasswordStore::TPlace Place = FPasswords->Save(Password, WhyNotStore);
+  FSecrets->SetTimeoutMs(10000);
+  std::string Said;
+  if (Place == TPasswordStore::TPlace::SecretStore) {
+    Said = "Game password saved in the desktop's secret store";
+  } else {
+    FCore->Relaunch.SettingsPassword = Password;
+    Said = "Game password saved in the settings file " + FSettingsFile +
+           ", which only you can read; the desktop's secret store cannot be used: " + WhyNotStore;
+  }
+  Log(Said);
+  QMessageBox::information(this, Caption, Latin1(Said) + QStringLiteral("."));
 }
 
 // ---- Parsing modes ----

@@ -29,6 +29,8 @@ class TDropsPage;
 class TFilePage;
 class TMapPage;
 class TTaskPage;
+class TPasswordStore;
+class TSecretStore;
 
 class TfrmMain final : public QMainWindow, public TMainView {
   Q_OBJECT
@@ -63,6 +65,12 @@ public:
   void btnParseAllClick();
   void btnTailFileClick();
   void tmrCheckTimer();
+
+  // The File page's "Game Password..." button: asks for the password the
+  // relaunch types and saves it (PasswordStore.h says where).
+  void btnGamePasswordClick();
+  // Replaces the desktop's secret store (tests give a fake).
+  void UseSecretStore(std::unique_ptr<TSecretStore> Store);
 
   // The controls other code and the tests reach.
   QToolBar* toolMain = nullptr;
@@ -108,7 +116,10 @@ private:
   void FollowingStopped(const std::string& Error);
 
   std::string FSettingsFile;
+  TKeyboard& FKeyboard;
   std::unique_ptr<TMainHandlers> FCore;
+  std::unique_ptr<TSecretStore> FSecrets;
+  std::unique_ptr<TPasswordStore> FPasswords;
   // Debug log lines held back while a parse runs: the log is not painted
   // meanwhile, and adding lines one by one costs more than parsing.
   QStringList FPendingLog;
