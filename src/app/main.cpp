@@ -204,12 +204,15 @@ int main(int Argc, char** Argv) {
         Main = std::make_unique<kelvo::TfrmMain>(Platform, SettingsFile, Options.PrintLog);
       }))
     return 1;
-  // Why no sound can be heard goes to the debug log, which exists from here.
-  Sound.OnWarning = [W = Main.get()](const std::string& Line) { W->Log(Line); };
+  // Why no sound can be heard, or why a key cannot reach the game, goes to
+  // the debug log, which exists from here.
+  const auto ToLog = [W = Main.get()](const std::string& Line) { W->Log(Line); };
+  Sound.OnWarning = ToLog;
+  Windows.OnWarning = ToLog;
+  Keyboard.OnWarning = ToLog;
   std::unique_ptr<kelvo::TdmdMobInfo> MobInfo;
   if (!kelvo::Guarded([&] { MobInfo = std::make_unique<kelvo::TdmdMobInfo>(Http, SettingsFile); }))
     return 1;
-  Windows.OnWarning = Keyboard.OnWarning = [&Main](const std::string& Text) { Main->Log(Text); };
   const auto Form1 = std::make_unique<kelvo::TForm1>();
   Main->show();
 
