@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -113,7 +114,10 @@ int main(int argc, char** argv) {
   for (int I = 1; I < argc; ++I) {
     const std::string Arg = argv[I];
     if (Arg == "--help" && argc == 2) {
-      std::cout << Usage << "\n" << Help;
+      std::error_code Ec;
+      const std::filesystem::path Items = std::filesystem::absolute("Items.ini", Ec);
+      std::cout << Usage << "\n"
+                << Help << "\nItem value file: " << (Ec ? "Items.ini" : Items.string()) << "\n";
       return 0;
     }
     if (Arg == "--version" && argc == 2) {

@@ -2,6 +2,7 @@
 // store and the hidden TForm1, and runs the event loop. No exception may
 // reach Qt's event loop: every event ends in the error display instead.
 #include "ui/Main.h"
+#include "automation/DataPaths.h"
 #include "automation/Settings.h"
 #include "common/IniFile.h"
 #include "platform/Platform.h"
@@ -24,16 +25,21 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPixmap>
 #include <QTimer>
 #include <QToolButton>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -55,20 +61,37 @@ public:
   }
 };
 
+// The settings file this program reads and writes (its folder is created
+// when it is the per-user one and missing).
+std::string ProgramSettingsFile() {
+  std::error_code Ec;
+  const std::filesystem::path Self = std::filesystem::read_symlink("/proc/self/exe", Ec);
+  return kelvo::SettingsFileName(Ec ? std::string("kelvo") : Self.string());
+}
+
 void Usage(std::FILE* To) {
-  std::fputs("usage: kelvo [--follow] [--print-log] [--quit-after-parse] [CHATLOG]\n"
-             "       kelvo --screenshots DIR CHATLOG\n"
+  std::fputs("usage: kelvo [--user-data] [--follow] [--print-log] [--quit-after-parse] [CHATLOG]\n"
+             "       kelvo [--user-data] --screenshots DIR CHATLOG\n"
              "       kelvo --help | --version\n"
              "\n"
              "Starts Kelvo. With CHATLOG, the file is parsed whole once the window is\n"
              "shown, or followed as the game writes it with --follow.\n"
+             "  --user-data         work in the data folder $XDG_DATA_HOME/kelvo (default\n"
+             "                      ~/.local/share/kelvo), made with the shipped maps when\n"
+             "                      missing; else in the working folder\n"
              "  --print-log         also write the debug log's lines to standard output\n"
              "  --quit-after-parse  quit when the whole file has been parsed\n"
              "  --screenshots DIR   parse CHATLOG, save a picture of every page into DIR, quit\n",
              To);
+  if (To == stdout)
+    std::fprintf(To,
+                 "\nSettings file: %s\n"
+                 "Items.ini, maps/ and the mob cache are kept in the working folder.\n",
+                 ProgramSettingsFile().c_str());
 }
 
 struct TOptions {
+  bool UserData = false;
   bool Follow = false;
   bool PrintLog = false;
   bool QuitAfterParse = false;
@@ -88,7 +111,9 @@ int ParseArguments(int Argc, char** Argv, TOptions& O) {
       std::printf("kelvo %s\n", kelvo::TfrmMain::GetVersionText().c_str());
       return 1;
     }
-    if (A == "--follow") {
+    if (A == "--user-data") {
+      O.UserData = true;
+    } else if (A == "--follow") {
       O.Follow = true;
     } else if (A == "--print-log") {
       O.PrintLog = true;
@@ -167,6 +192,23 @@ int main(int Argc, char** Argv) {
   // Month names in the debug log follow the user's locale.
   std::setlocale(LC_TIME, "");
 
+  // The data an installed Kelvo ships; none in a build folder.
+  const std::string Shipped = kelvo::ShippedDataDir(kelvo::FileNameBytes(App.applicationDirPath()));
+  if (Options.UserData) {
+    // Names given on the command line are meant from where Kelvo was started.
+    for (std::string* Name : {&Options.ChatLog, &Options.ScreenshotDir})
+      if (!Name->empty())
+        *Name = std::filesystem::absolute(*Name).lexically_normal().string();
+    const std::string Dir = kelvo::UserDataDir(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+    std::string Error = kelvo::PrepareUserDataDir(Dir, Shipped);
+    if (Error.empty() && chdir(Dir.c_str()) != 0)
+      Error = "Cannot work in the data folder " + Dir + ": " + std::strerror(errno);
+    if (!Error.empty()) {
+      kelvo::ShowError(Error);
+      return 1;
+    }
+  }
+
   // Unattended runs report errors on stderr instead of waiting on a box.
   int Status = 0;
   if (Options.QuitAfterParse || !Options.ScreenshotDir.empty())
@@ -213,6 +255,14 @@ int main(int Argc, char** Argv) {
   std::unique_ptr<kelvo::TdmdMobInfo> MobInfo;
   if (!kelvo::Guarded([&] { MobInfo = std::make_unique<kelvo::TdmdMobInfo>(Http, SettingsFile); }))
     return 1;
+  // Started outside a data folder, an installed Kelvo uses the maps and the
+  // transformation files it ships.
+  if (!Shipped.empty()) {
+    if (!QFileInfo(QStringLiteral("xmldata")).isDir())
+      MobInfo->TransformDir = Shipped + "/xmldata/";
+    if (!QFileInfo::exists(QStringLiteral("maps/maps.ini")))
+      Main->Parser().ZoneMaps.MapsFileName = Shipped + "/maps/maps.ini";
+  }
   const auto Form1 = std::make_unique<kelvo::TForm1>();
   Main->show();
 

@@ -1,8 +1,10 @@
 #include "ui/Main.h"
 
+#include "automation/DataPaths.h"
 #include "automation/Settings.h"
 #include "common/IniFile.h"
 #include "common/VersionText.h"
+#include "platform/WineSettings.h"
 #include "ui/CombatPage.h"
 #include "ui/DropsPage.h"
 #include "ui/ErrorDisplay.h"
@@ -33,6 +35,7 @@
 #include <QVBoxLayout>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 namespace kelvo {
@@ -281,6 +284,9 @@ void TfrmMain::LoadSettings() {
   FilePage->SetRecentFiles(Recent);
   if (!Recent.empty())
     FilePage->SetFileName(Recent.front());
+  else // the game's own log under Wine, if it has written one yet
+    FilePage->SetFileName(FindChatLogUnder(
+        WineDriveC(ReadWineSettings(Ini, std::getenv("WINEPREFIX")).Prefix, std::getenv("HOME"))));
   FCore->SettingsFile = FSettingsFile;
   FCore->LoadSettings(Ini);
 }

@@ -107,16 +107,16 @@ void TdmdMobInfo::Fetch(TMobTable& Table, const std::string& Query, const std::s
 }
 
 void TdmdMobInfo::FetchRealms() {
-  Fetch(dsRealms, "a=realms&f=xml", "xmldata/realms_todp.xtr", "realms.xml");
+  Fetch(dsRealms, "a=realms&f=xml", TransformDir + "realms_todp.xtr", "realms.xml");
 }
 
 void TdmdMobInfo::FetchZones() {
-  Fetch(dsZones, "a=zones&f=xml", "xmldata/zones_todp.xtr", "zones.xml");
+  Fetch(dsZones, "a=zones&f=xml", TransformDir + "zones_todp.xtr", "zones.xml");
 }
 
 void TdmdMobInfo::SearchMobs(const std::string& Name) {
   SetCacheDir(CacheDir);
-  Fetch(dsMobs, "f=xml&m=" + Encode(Name), "xmldata/mobs_todp.xtr", "mobs.xml");
+  Fetch(dsMobs, "f=xml&m=" + Encode(Name), TransformDir + "mobs_todp.xtr", "mobs.xml");
 }
 
 std::string TdmdMobInfo::dsMobsnameandtypeGetText(size_t Row) const {

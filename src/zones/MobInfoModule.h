@@ -31,6 +31,9 @@ public:
   std::string Host; // "name" or "name:port" of the mob service
   std::string ScriptPath;
   std::string CacheDir; // relative to the working directory unless absolute
+  // The transformation files' folder, with "/" at its end; relative to the
+  // working directory unless absolute.
+  std::string TransformDir = "xmldata/";
   int TimeoutSeconds = DefaultTimeoutSeconds;
 
   TMobTable dsRealms;

@@ -19,6 +19,10 @@
 
 #include <gmock/gmock.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -31,7 +35,27 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
+// WINEPREFIX for the life of a test.
+class TScopedWinePrefix {
+public:
+  explicit TScopedWinePrefix(const std::string& Prefix) {
+    if (const char* Old = std::getenv("WINEPREFIX"))
+      FOld = Old;
+    setenv("WINEPREFIX", Prefix.c_str(), 1);
+  }
+  ~TScopedWinePrefix() {
+    if (FOld)
+      setenv("WINEPREFIX", FOld->c_str(), 1);
+    else
+      unsetenv("WINEPREFIX");
+  }
+
+private:
+  std::optional<std::string> FOld;
+};
+
 TEST_F(TWindowTest, StartsOnTheFilePageWithNothingOpen) {
+  const TScopedWinePrefix Prefix(Dir / "no-such-prefix");
   TfrmMain& W = Create();
   EXPECT_EQ(W.windowTitle().toStdString(), "Kelvo - DAoC Chat Log Parser");
   EXPECT_EQ(W.CurrentPage(), TfrmMain::pgFile);
@@ -44,10 +68,30 @@ TEST_F(TWindowTest, StartsOnTheFilePageWithNothingOpen) {
   for (const QLabel* L : {W.FilePage->lblFullFileName, W.FilePage->lblFilePos,
                           W.FilePage->lblPollFileName, W.FilePage->lblFileSize})
     EXPECT_EQ(Text(L), "");
-  EXPECT_EQ(W.FilePage->cbxFileName->currentText().toStdString(), TFilePage::DefaultFileName);
+  // No recent file and no chat log under Wine: nothing to offer.
+  EXPECT_EQ(W.FilePage->cbxFileName->currentText().toStdString(), "");
   // No settings file: the profile "Default" is described in the debug log.
   EXPECT_THAT(LogLines(), Contains("Style Profile: Default"));
   EXPECT_TRUE(Errors.empty());
+}
+
+TEST_F(TWindowTest, WithoutARecentFileTheGamesLogUnderWineIsOffered) {
+  const std::string Log = Dir / "prefix/drive_c/Mythic/Camelot/chat.log";
+  std::filesystem::create_directories(Dir / "prefix/drive_c/Mythic/Camelot");
+  WriteFile(Log, "");
+  {
+    const TScopedWinePrefix Prefix(Dir / "prefix");
+    EXPECT_EQ(Create().FilePage->FileName(), Log);
+  }
+  // The settings' prefix holds over the environment's; a recent file over both.
+  Main.reset();
+  const TScopedWinePrefix Prefix(Dir / "elsewhere");
+  EXPECT_EQ(Create("[Wine]\nPrefix=" + Dir / "prefix" + "\n").FilePage->FileName(), Log);
+  Main.reset();
+  EXPECT_EQ(
+      Create("[Wine]\nPrefix=" + Dir / "prefix" + "\n[FileName]\nMRUCount=1\nMRU0=/logs/old.log\n")
+          .FilePage->FileName(),
+      "/logs/old.log");
 }
 
 TEST_F(TWindowTest, PageButtonsReleaseTheLockAndTheLockStopsJumps) {
