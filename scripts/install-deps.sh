@@ -11,6 +11,7 @@ packages=(
   libcanberra-dev libpulse-dev
   libcurl4-openssl-dev libxml2-dev libxslt1-dev libcpp-httplib-dev
   xvfb xauth fonts-dejavu-core
+  desktop-file-utils appstream dpkg-dev file
 )
 
 missing=()

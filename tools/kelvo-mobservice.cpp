@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -15,7 +16,8 @@ void Usage(std::FILE* To) {
   std::fputs("usage: kelvo-mobservice [--port N] [--data DIR]\n"
              "\n"
              "Answers Kelvo's mob queries on 127.0.0.1 (port 8642 by default) from\n"
-             "realms.xml, zones.xml and mobs.xml in DIR (default data/mobservice).\n",
+             "realms.xml, zones.xml and mobs.xml in DIR (default data/mobservice, else\n"
+             "the installed sample data).\n",
              To);
 }
 
@@ -24,6 +26,7 @@ void Usage(std::FILE* To) {
 int main(int Argc, char** Argv) {
   int Port = 8642;
   std::string Dir = "data/mobservice";
+  bool DirGiven = false;
   for (int I = 1; I < Argc; ++I) {
     const std::string A = Argv[I];
     if (A == "--help" || A == "-h") {
@@ -40,10 +43,19 @@ int main(int Argc, char** Argv) {
       Port = static_cast<int>(P);
     } else if (A == "--data" && I + 1 < Argc) {
       Dir = Argv[++I];
+      DirGiven = true;
     } else {
       Usage(stderr);
       return 2;
     }
+  }
+  // Installed, the sample data lies under <prefix>/share/kelvo.
+  std::error_code Ec;
+  if (!DirGiven && !std::filesystem::is_directory(Dir, Ec)) {
+    const std::filesystem::path Self = std::filesystem::read_symlink("/proc/self/exe", Ec);
+    const std::filesystem::path Shipped = Self.parent_path() / "../share/kelvo/mobservice";
+    if (!Ec && std::filesystem::is_directory(Shipped, Ec))
+      Dir = Shipped.lexically_normal().string();
   }
   try {
     const kelvo::TMobServiceData Data(Dir);
