@@ -70,19 +70,22 @@ std::string ProgramSettingsFile() {
 }
 
 void Usage(std::FILE* To) {
-  std::fputs("usage: kelvo [--user-data] [--follow] [--print-log] [--quit-after-parse] [CHATLOG]\n"
-             "       kelvo [--user-data] --screenshots DIR CHATLOG\n"
-             "       kelvo --help | --version\n"
-             "\n"
-             "Starts Kelvo. With CHATLOG, the file is parsed whole once the window is\n"
-             "shown, or followed as the game writes it with --follow.\n"
-             "  --user-data         work in the data folder $XDG_DATA_HOME/kelvo (default\n"
-             "                      ~/.local/share/kelvo), made with the shipped maps when\n"
-             "                      missing; else in the working folder\n"
-             "  --print-log         also write the debug log's lines to standard output\n"
-             "  --quit-after-parse  quit when the whole file has been parsed\n"
-             "  --screenshots DIR   parse CHATLOG, save a picture of every page into DIR, quit\n",
-             To);
+  std::fputs(
+      "usage: kelvo [--user-data] [--size WxH] [--follow] [--print-log] [--quit-after-parse]\n"
+      "             [CHATLOG]\n"
+      "       kelvo [--user-data] [--size WxH] --screenshots DIR CHATLOG\n"
+      "       kelvo --help | --version\n"
+      "\n"
+      "Starts Kelvo. With CHATLOG, the file is parsed whole once the window is\n"
+      "shown, or followed as the game writes it with --follow.\n"
+      "  --user-data         work in the data folder $XDG_DATA_HOME/kelvo (default\n"
+      "                      ~/.local/share/kelvo), made with the shipped maps when\n"
+      "                      missing; else in the working folder\n"
+      "  --print-log         also write the debug log's lines to standard output\n"
+      "  --quit-after-parse  quit when the whole file has been parsed\n"
+      "  --screenshots DIR   parse CHATLOG, save a picture of every page into DIR, quit\n"
+      "  --size WxH          open the window W by H pixels (default 557x529)\n",
+      To);
   if (To == stdout)
     std::fprintf(To,
                  "\nSettings file: %s\n"
@@ -97,6 +100,7 @@ struct TOptions {
   bool QuitAfterParse = false;
   std::string ChatLog;
   std::string ScreenshotDir;
+  int Width = 0, Height = 0; // 0: the window's own size
 };
 
 // 0: go on; otherwise the exit status + 1.
@@ -119,6 +123,13 @@ int ParseArguments(int Argc, char** Argv, TOptions& O) {
       O.PrintLog = true;
     } else if (A == "--quit-after-parse") {
       O.QuitAfterParse = true;
+    } else if (A == "--size" && I + 1 < Argc) {
+      char X = 0, Rest = 0;
+      if (std::sscanf(Argv[++I], "%d%c%d%c", &O.Width, &X, &O.Height, &Rest) != 3 || X != 'x' ||
+          O.Width < 100 || O.Height < 100 || O.Width > 10000 || O.Height > 10000) {
+        std::fprintf(stderr, "kelvo: not a window size: %s\n", Argv[I]);
+        return 3;
+      }
     } else if (A == "--screenshots" && I + 1 < Argc) {
       O.ScreenshotDir = Argv[++I];
     } else if (!A.empty() && A[0] == '-') {
@@ -264,6 +275,8 @@ int main(int Argc, char** Argv) {
       Main->Parser().ZoneMaps.MapsFileName = Shipped + "/maps/maps.ini";
   }
   const auto Form1 = std::make_unique<kelvo::TForm1>();
+  if (Options.Width > 0)
+    Main->resize(Options.Width, Options.Height);
   Main->show();
 
   if (!Options.ChatLog.empty()) {

@@ -47,7 +47,7 @@ const TLocationRow LocationRows[] = {
 } // namespace
 
 void TClickLabel::mouseReleaseEvent(QMouseEvent* Event) {
-  QLabel::mouseReleaseEvent(Event);
+  TElidedLabel::mouseReleaseEvent(Event);
   if (Event->button() == Qt::LeftButton && rect().contains(Event->position().toPoint()) && OnClick)
     OnClick();
 }
@@ -65,7 +65,7 @@ void AddValueRow(QVBoxLayout* Column, QWidget* Page, const char* Caption, QLabel
                  int Indent) {
   auto* R = new QHBoxLayout;
   R->setContentsMargins(Indent, 0, 0, 0);
-  R->addWidget(new QLabel(QString::fromLatin1(Caption), Page), 1);
+  R->addWidget(CaptionLabel(QString::fromLatin1(Caption), Page), 1);
   R->addWidget(Value);
   Column->addLayout(R);
 }
@@ -139,7 +139,7 @@ QWidget* CreateInColumn(TCombatPage& Page, QWidget* Parent) {
         {"Location", 0}, {"Count", CountWidth}, {"Damage", DamageWidth}, {"Avg", AvgWidth}};
     for (const auto& H : Headings) {
       auto* L = new QLabel(QString::fromLatin1(H.Text), &Page);
-      L->setFont(ArialPixels(10));
+      L->setFont(PageFont(10));
       L->setPalette(Grey);
       if (H.Width > 0) {
         L->setFixedWidth(H.Width);

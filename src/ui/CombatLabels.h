@@ -1,6 +1,8 @@
 #pragma once
 // The combat page's label widgets: the clickable enemy name with its lock,
 // caption and value rows, and the texts the value labels show.
+#include "ui/Widgets.h"
+
 #include <QLabel>
 #include <QString>
 
@@ -18,9 +20,9 @@ class TAttackStats;
 class TCombatPage;
 
 // A label that reacts to a click of the left button released over it.
-class TClickLabel final : public QLabel {
+class TClickLabel final : public TElidedLabel {
 public:
-  using QLabel::QLabel;
+  using TElidedLabel::TElidedLabel;
   std::function<void()> OnClick;
 
 protected:

@@ -12,6 +12,7 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QCursor>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,8 +20,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QSpacerItem>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QValueAxis>
 
@@ -78,7 +81,7 @@ struct TCombatPage::TImpl {
 TCombatPage::TCombatPage(TDAOCChatParser& Parser, THoldRefreshes RefreshesHeld, QWidget* Parent)
     : QWidget(Parent), FImpl(std::make_unique<TImpl>(*this, Parser, std::move(RefreshesHeld))) {
   setObjectName(QStringLiteral("CombatPage"));
-  setFont(ArialPixels(11));
+  setFont(PageFont(11));
 
   auto* Top = new QVBoxLayout(this);
   Top->setContentsMargins(4, 4, 4, 4);
@@ -86,8 +89,9 @@ TCombatPage::TCombatPage(TDAOCChatParser& Parser, THoldRefreshes RefreshesHeld, 
   Top->addWidget(PageTitle(QStringLiteral("Combat Statistics"), this));
 
   // The columns keep their own height; the chart takes what the page gains.
+  // The columns and the chart share what the page gains in height.
   auto* Upper = new QWidget(this);
-  Upper->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+  Upper->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
   auto* Columns = new QHBoxLayout(Upper);
   Columns->setContentsMargins(0, 0, 0, 0);
   Columns->setSpacing(8);
@@ -105,18 +109,27 @@ TCombatPage::TCombatPage(TDAOCChatParser& Parser, THoldRefreshes RefreshesHeld, 
   AddValueRow(RightCol, this, "Average attack delay", lblOutAttackDelay);
   lblMobKillCount = ValueLabel("lblMobKillCount", 120, this);
   AddValueRow(RightCol, this, "Enemy kill count", lblMobKillCount);
-  grdOutAttacks = new TStyleGrid(this);
+  // The grid is as high as its styles; the box around it shows 261 by 249
+  // pixels at the design size, grows with the page and scrolls the rest.
+  scrOutAttacks = new QScrollArea(this);
+  scrOutAttacks->setObjectName(QStringLiteral("scrOutAttacks"));
+  scrOutAttacks->setFrameShape(QFrame::NoFrame);
+  scrOutAttacks->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scrOutAttacks->setWidgetResizable(true);
+  scrOutAttacks->setMinimumSize(TStyleGrid::DesignWidth, 249);
+  scrOutAttacks->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  grdOutAttacks = new TStyleGrid(scrOutAttacks);
   grdOutAttacks->setObjectName(QStringLiteral("grdOutAttacks"));
-  grdOutAttacks->setFixedSize(261, 249);
-  grdOutAttacks->setEnabled(false);
   grdOutAttacks->OnDrawCell = [this](QPainter& Canvas, int Col, int RowNo, const QRect& R) {
     grdOutAttacksDrawCell(Canvas, Col, RowNo, R);
   };
+  grdOutAttacks->OnRowHint = [this](int RowNo) { return grdOutAttacksRowHint(RowNo); };
+  scrOutAttacks->setWidget(grdOutAttacks);
+  scrOutAttacks->setBackgroundRole(QPalette::Button);
   RightCol->addSpacing(3);
-  RightCol->addWidget(grdOutAttacks);
-  RightCol->addStretch(1);
+  RightCol->addWidget(scrOutAttacks, 1);
   Columns->addLayout(RightCol, 1);
-  Top->addWidget(Upper);
+  Top->addWidget(Upper, 1);
 
   // Bottom: experience and realm points, and one bar per experience gain.
   Top->addWidget(new TBand(QStringLiteral("Experience"), this));
@@ -160,6 +173,13 @@ TCombatPage::TCombatPage(TDAOCChatParser& Parser, THoldRefreshes RefreshesHeld, 
   chtExperience->setFrameShape(QFrame::NoFrame);
   chtExperience->setStyleSheet(QStringLiteral("background: transparent"));
   chtExperience->setFixedHeight(81);
+  chtExperience->installEventFilter(this);
+  connect(Series, &QBarSeries::hovered, this, [this](bool Status, int Index, QBarSet*) {
+    if (Status)
+      QToolTip::showText(QCursor::pos(), ExperienceBarHint(Index), chtExperience);
+    else
+      QToolTip::hideText();
+  });
   Top->addWidget(chtExperience);
   // Holds the chart at its design height until AnchorChart.
   FImpl->ChartSpacer = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding);
@@ -176,6 +196,19 @@ TCombatPage::TCombatPage(TDAOCChatParser& Parser, THoldRefreshes RefreshesHeld, 
 }
 
 TCombatPage::~TCombatPage() = default;
+
+bool TCombatPage::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Watched == chtExperience && Event->type() == QEvent::Resize)
+    ApplyBars(); // the number of slots follows the chart's width
+  return QWidget::eventFilter(Watched, Event);
+}
+
+QString TCombatPage::ExperienceBarHint(int Index) const {
+  if (Index < 0 || Index >= srsExperience->count())
+    return QString();
+  return QStringLiteral("Experience: ") +
+         Latin1(FormatThousands64(static_cast<int64_t>(srsExperience->at(Index))));
+}
 
 bool TCombatPage::InStatsLocked() const {
   return btnLockInMOB->isChecked();
@@ -313,8 +346,12 @@ void TCombatPage::ApplyBars() {
     srsExperience->append(FImpl->Bars);
     FImpl->Bars.clear();
   }
-  // Bars sit at 0, 1, 2...; the scale starts at 0 and reaches the largest.
-  const int Count = std::max<qsizetype>(srsExperience->count(), 1);
+  // Bars sit at 0, 1, 2... from the left; the scale starts at 0 and reaches
+  // the largest. A few bars in a wide chart keep a readable width instead
+  // of filling it.
+  const int Slots = std::max<int>(static_cast<int>(srsExperience->count()),
+                                  chtExperience->width() / MaxExperienceSlotWidth);
+  const int Count = std::max(Slots, 1);
   FImpl->AxisX->setRange(-0.5, Count - 0.5);
   FImpl->AxisY->setRange(0, FImpl->BarMax > 0 ? FImpl->BarMax : 1);
 }
@@ -380,6 +417,17 @@ TCombatPage::TCellPaint TCombatPage::grdOutAttacksCell(int ACol, int ARow,
   // Not the current enemy: it may have changed since the name was shown.
   const TAttackStats* E = FImpl->Enemies().Current ? FImpl->OutPainted() : nullptr;
   return grdOutAttacks->Cell(E, ACol, ARow, Rect);
+}
+
+QString TCombatPage::grdOutAttacksRowHint(int ARow) const {
+  const TCellPaint Name = grdOutAttacksCell(0, ARow, grdOutAttacks->CellRect(0, ARow));
+  const TCellPaint Figures = grdOutAttacksCell(1, ARow, grdOutAttacks->CellRect(1, ARow));
+  if (Name.Texts.empty() || Figures.Texts.size() < 6)
+    return QString();
+  const auto T = [&Figures](size_t I) { return Latin1(Figures.Texts[I].Text); };
+  return Latin1(Name.Texts[0].Text) + QStringLiteral("\nDPS ") + T(0) + QStringLiteral(", Min ") +
+         T(1) + QStringLiteral(", Max ") + T(2) + QStringLiteral(", Avg ") + T(3) +
+         QStringLiteral("\nCount ") + T(4) + QStringLiteral(", Hit ") + T(5);
 }
 
 void TCombatPage::grdOutAttacksDrawCell(QPainter& Canvas, int ACol, int ARow,

@@ -18,6 +18,7 @@ class QChartView;
 class QLabel;
 class QPainter;
 class QPushButton;
+class QScrollArea;
 class QToolButton;
 QT_END_NAMESPACE
 
@@ -67,6 +68,12 @@ public:
   using TCellPaint = TStyleCellPaint;
   TCellPaint grdOutAttacksCell(int ACol, int ARow, const QRect& Rect) const;
   void grdOutAttacksDrawCell(QPainter& Canvas, int ACol, int ARow, const QRect& Rect) const;
+  // A style row's figures in full, for the pointer resting on it.
+  QString grdOutAttacksRowHint(int ARow) const;
+  // What hovering experience bar Index shows.
+  QString ExperienceBarHint(int Index) const;
+  // The widest slot an experience bar gets, in pixels (its bar is 80% of it).
+  static constexpr int MaxExperienceSlotWidth = 40;
 
   // The controls other code and the tests reach.
   QLabel* lblInMobName = nullptr;
@@ -102,12 +109,16 @@ public:
   QLabel* lblOutAttackDelay = nullptr;
   QLabel* lblMobKillCount = nullptr;
   TStyleGrid* grdOutAttacks = nullptr;
+  QScrollArea* scrOutAttacks = nullptr; // scrolls grdOutAttacks
   QLabel* lblExperience = nullptr;
   QLabel* lblRealmPoints = nullptr;
   QPushButton* btnResetGraph = nullptr;
   QChartView* chtExperience = nullptr;
   QBarSet* srsExperience = nullptr;
   THuntStatusStrip* HuntStatus = nullptr;
+
+protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
   struct TImpl;

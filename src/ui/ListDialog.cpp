@@ -59,7 +59,7 @@ TfrmListDialog::TfrmListDialog(QWidget* Parent) : QDialog(Parent) {
   setObjectName(QStringLiteral("frmListDialog"));
   setWindowFlags(Qt::Tool);
   setWindowTitle(QStringLiteral("Select an item"));
-  setFont(ArialPixels(11));
+  setFont(PageFont(11));
   resize(353, 530);
   setSizeGripEnabled(true);
 

@@ -45,6 +45,8 @@ TfrmMain::TfrmMain(const TPlatform& Platform, std::string SettingsFile, bool AEc
     : QMainWindow(Parent), EchoLog(AEchoLog), FSettingsFile(std::move(SettingsFile)),
       FKeyboard(Platform.Keyboard) {
   setWindowTitle(QStringLiteral("Kelvo - DAoC Chat Log Parser"));
+  // One family on every page, at the pages' design size.
+  setFont(PageFont(11));
   resize(557, 529);
   // The pages show the parser's figures from their creation on; the engine
   // that keeps it is given the pages as its views.

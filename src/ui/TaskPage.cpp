@@ -9,12 +9,15 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QCursor>
 #include <QFontMetrics>
+#include <QGraphicsLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QValueAxis>
 
@@ -23,6 +26,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace kelvo {
 
@@ -127,6 +131,7 @@ struct TTaskPage::TImpl {
   }
   void ApplyGraph(TTaskPage& Page, const TQualityCounts& C);
   void ScaleAxisY(int32_t Highest);
+  std::vector<TMark> Marks(const TTaskPage& Page, const QFontMetrics& FM) const;
   void DrawMarks(const TTaskPage& Page, QPainter& Painter) const;
 };
 
@@ -182,62 +187,92 @@ void TTaskPage::TImpl::ScaleAxisY(int32_t Highest) {
   AxisY->setTickCount(static_cast<int>(Top / Step) + 1);
 }
 
-void TTaskPage::TImpl::DrawMarks(const TTaskPage& Page, QPainter& Painter) const {
+std::vector<TTaskPage::TMark> TTaskPage::TImpl::Marks(const TTaskPage& Page,
+                                                      const QFontMetrics& FM) const {
+  std::vector<TMark> Result;
   if (Bars->count() != AxisSlots)
-    return;
-  Painter.save();
-  Painter.setRenderHint(QPainter::Antialiasing, false);
-  const QFontMetrics FM(Painter.font());
+    return Result;
   for (int I = 0; I < QualityBars; ++I) {
     const qreal Value = Bars->at(I + 1);
-    QString Text = QString::number(Value); // the text the chart itself would offer
-    Page.srsQualityGetMarkText(I, Text);
-    const QPointF Base =
-        Chart->mapToScene(Chart->mapToPosition(QPointF(I + 1, Value), Page.srsQuality));
-    const QPointF Tip = Base - QPointF(0, MarkLineLength);
+    TMark M;
+    M.Text = QString::number(Value); // the text the chart itself would offer
+    Page.srsQualityGetMarkText(I, M.Text);
+    M.Base = Chart->mapToScene(Chart->mapToPosition(QPointF(I + 1, Value), Page.srsQuality));
+    M.Box = QRectF(0, 0, FM.horizontalAdvance(M.Text) + 6, FM.height() + 2);
+    M.Box.moveCenter(QPointF(M.Base.x(), M.Base.y() - MarkLineLength - M.Box.height() / 2));
+    // Neighbours of about the same height would overlap: this one goes up a
+    // step until it is clear of those already placed, its line lengthened.
+    for (bool Clear = false; !Clear;) {
+      Clear = true;
+      for (const TMark& Placed : Result)
+        if (Placed.Box.adjusted(-2, -2, 2, 2).intersects(M.Box)) {
+          M.Box.moveBottom(Placed.Box.top() - 2);
+          Clear = false;
+        }
+    }
+    Result.push_back(M);
+  }
+  return Result;
+}
+
+void TTaskPage::TImpl::DrawMarks(const TTaskPage& Page, QPainter& Painter) const {
+  Painter.save();
+  Painter.setRenderHint(QPainter::Antialiasing, false);
+  for (const TMark& M : Marks(Page, QFontMetrics(Painter.font()))) {
     Painter.setPen(Qt::darkGray);
-    Painter.drawLine(Base, Tip);
-    QRectF Box(0, 0, FM.horizontalAdvance(Text) + 6, FM.height() + 2);
-    Box.moveCenter(QPointF(Tip.x(), Tip.y() - Box.height() / 2));
+    Painter.drawLine(M.Base, QPointF(M.Base.x(), M.Box.bottom()));
     Painter.setBrush(QColor(255, 255, 225));
-    Painter.drawRect(Box);
+    Painter.drawRect(M.Box);
     Painter.setPen(Qt::black);
-    Painter.drawText(Box, Qt::AlignCenter, Text);
+    Painter.drawText(M.Box, Qt::AlignCenter, M.Text);
   }
   Painter.restore();
+}
+
+std::vector<TTaskPage::TMark> TTaskPage::QualityMarks() const {
+  return FImpl->Marks(*this, QFontMetrics(chtQuality->font()));
+}
+
+QString TTaskPage::QualityBarHint(int Index) const {
+  QString Text;
+  srsQualityGetMarkText(Index, Text);
+  return Text.isEmpty()
+             ? QString()
+             : QString::number(FirstQuality + Index) + QStringLiteral("% quality: ") + Text;
 }
 
 TTaskPage::TTaskPage(TDAOCChatParser& Parser, THoldRefreshes RefreshesHeld, QWidget* Parent)
     : QWidget(Parent), FImpl(std::make_unique<TImpl>(*this, Parser, std::move(RefreshesHeld))) {
   setObjectName(QStringLiteral("TaskPage"));
   auto* Top = new QVBoxLayout(this);
-
+  Top->setContentsMargins(4, 4, 4, 4);
   Top->addWidget(PageTitle(QStringLiteral("Tasking"), this));
 
   auto* Upper = new QHBoxLayout;
   auto* Left = new QGridLayout;
   Left->addWidget(new TBand(QStringLiteral("Current tradeskill task"), this), 0, 0, 1, 2);
-  Left->addWidget(new QLabel(QStringLiteral("Item"), this), 1, 0);
+  Left->addWidget(CaptionLabel(QStringLiteral("Item"), this), 1, 0);
   lblTradeskillItem = ValueLabel("lblTradeskillItem", 144, this);
   Left->addWidget(lblTradeskillItem, 1, 1);
-  Left->addWidget(new QLabel(QStringLiteral("Commissioned for"), this), 2, 0);
+  Left->addWidget(CaptionLabel(QStringLiteral("Commissioned for"), this), 2, 0);
   lblTradeskillNPC = ValueLabel("lblTradeskillNPC", 144, this);
   Left->addWidget(lblTradeskillNPC, 2, 1);
   Left->addWidget(new TBand(QStringLiteral("Current kill task"), this), 3, 0, 1, 2);
-  Left->addWidget(new QLabel(QStringLiteral("MOB name"), this), 4, 0);
-  Upper->addLayout(Left, 1);
+  Left->addWidget(CaptionLabel(QStringLiteral("MOB name"), this), 4, 0);
+  // No stretch: each side gets its natural width first, then half the rest.
+  Upper->addLayout(Left);
   Upper->addSpacing(12);
 
   auto* Right = new QGridLayout;
   Right->addWidget(new TBand(QStringLiteral("Playing the odds"), this), 0, 0, 1, 2);
-  Right->addWidget(new QLabel(QStringLiteral("Successful crafts since last 100%q"), this), 1, 0);
+  Right->addWidget(CaptionLabel(QStringLiteral("Successful crafts since last 100%q"), this), 1, 0);
   lblCraftCountSince100 = ValueLabel("lblCraftCountSince100", 76, this);
   Right->addWidget(lblCraftCountSince100, 1, 1);
-  Right->addWidget(new QLabel(QStringLiteral("Streak of crafts below 99%q"), this), 2, 0);
+  Right->addWidget(CaptionLabel(QStringLiteral("Streak of crafts below 99%q"), this), 2, 0);
   lblCraftCountSince99 = ValueLabel("lblCraftCountSince99", 76, this);
   Right->addWidget(lblCraftCountSince99, 2, 1);
   Right->setRowStretch(3, 1);
-  Upper->addLayout(Right, 1);
+  Upper->addLayout(Right);
   Top->addLayout(Upper);
 
   auto* Chart = new QChart;
@@ -245,6 +280,9 @@ TTaskPage::TTaskPage(TDAOCChatParser& Parser, THoldRefreshes RefreshesHeld, QWid
   Chart->setTitle(BaseTitle());
   Chart->legend()->hide();
   Chart->setPlotAreaBackgroundVisible(false);
+  // The chart's white fills the view, so that the corner button sits on it.
+  Chart->layout()->setContentsMargins(0, 0, 0, 0);
+  Chart->setBackgroundRoundness(0);
   srsQuality = new QBarSeries(Chart);
   srsQuality->setObjectName(QStringLiteral("srsQuality"));
   srsQuality->setLabelsVisible(false); // the marks are drawn by the view
@@ -280,6 +318,13 @@ TTaskPage::TTaskPage(TDAOCChatParser& Parser, THoldRefreshes RefreshesHeld, QWid
   View->CornerButton = btnResetQual;
   connect(btnResetQual, &QPushButton::clicked, this,
           [this] { Guarded([this] { btnResetQualClick(); }); });
+  // Slot 0 is the free slot at 93.
+  connect(srsQuality, &QBarSeries::hovered, this, [this](bool Status, int Index, QBarSet*) {
+    if (Status && Index >= 1)
+      QToolTip::showText(QCursor::pos(), QualityBarHint(Index - 1), chtQuality);
+    else
+      QToolTip::hideText();
+  });
 }
 
 TTaskPage::~TTaskPage() = default;

@@ -4,10 +4,13 @@
 #include "automation/PageViews.h"
 #include "ui/HeldRefresh.h"
 
+#include <QPointF>
+#include <QRectF>
 #include <QString>
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 QT_BEGIN_NAMESPACE
 class QBarSeries;
@@ -41,6 +44,18 @@ public:
   // The mark over bar Index (0..6, quality 94 + Index). MarkText comes in as
   // the chart proposes it and is left so while no craft is counted.
   void srsQualityGetMarkText(int Index, QString& MarkText) const;
+
+  // A mark as drawn over its bar: its box hangs on a line from the bar's
+  // top; neighbours that would overlap are staggered upwards, none left out.
+  struct TMark {
+    QString Text;
+    QPointF Base; // the bar's top, in the view's scene
+    QRectF Box;
+  };
+  // The marks of the bars on screen (none before the first craft).
+  std::vector<TMark> QualityMarks() const;
+  // What hovering bar Index (0..6) shows.
+  QString QualityBarHint(int Index) const;
 
   // The controls other code and the tests reach.
   QLabel* lblTradeskillItem = nullptr;

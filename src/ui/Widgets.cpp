@@ -4,9 +4,12 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QFrame>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyle>
+#include <QToolTip>
 
 namespace kelvo {
 
@@ -18,8 +21,8 @@ QString FileNameText(const std::string& S) {
   return QFile::decodeName(QByteArray(S.data(), static_cast<qsizetype>(S.size())));
 }
 
-QFont ArialPixels(int Pixels, bool Bold) {
-  QFont F(QStringLiteral("Arial"));
+QFont PageFont(int Pixels, bool Bold) {
+  QFont F = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
   F.setPixelSize(Pixels);
   F.setBold(Bold);
   return F;
@@ -44,12 +47,50 @@ QLabel* PageTitle(const QString& Text, QWidget* Parent) {
   return L;
 }
 
+QString TElidedLabel::ShownText() const {
+  return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+}
+
+QString TElidedLabel::HintText() const {
+  if (!Elided())
+    return toolTip();
+  return toolTip().isEmpty() ? text() : toolTip() + QLatin1Char('\n') + text();
+}
+
+QSize TElidedLabel::minimumSizeHint() const {
+  return QSize(fontMetrics().horizontalAdvance(QStringLiteral("\u2026")),
+               QLabel::minimumSizeHint().height());
+}
+
+void TElidedLabel::paintEvent(QPaintEvent*) {
+  QPainter P(this);
+  drawFrame(&P);
+  style()->drawItemText(&P, contentsRect(), QStyle::visualAlignment(layoutDirection(), alignment()),
+                        palette(), isEnabled(), ShownText(), foregroundRole());
+}
+
+bool TElidedLabel::event(QEvent* Event) {
+  if (Event->type() == QEvent::ToolTip) {
+    const QString Hint = HintText();
+    if (Hint.isEmpty())
+      QToolTip::hideText();
+    else
+      QToolTip::showText(static_cast<QHelpEvent*>(Event)->globalPos(), Hint, this);
+    return true;
+  }
+  return QLabel::event(Event);
+}
+
 QLabel* ValueLabel(const char* Name, int Width, QWidget* Parent, Qt::Alignment Align) {
-  auto* L = new QLabel(Parent);
+  auto* L = new TElidedLabel(Parent);
   L->setObjectName(QString::fromLatin1(Name));
   L->setFixedWidth(Width);
   L->setAlignment(Align | Qt::AlignVCenter);
   return L;
+}
+
+QLabel* CaptionLabel(const QString& Text, QWidget* Parent) {
+  return new TElidedLabel(Text, Parent);
 }
 
 QPushButton* FixedButton(const char* Name, const QString& Text, int Width, int Height,
@@ -68,7 +109,7 @@ QFrame* SunkenRule(QWidget* Parent) {
 }
 
 TBand::TBand(const QString& Caption, QWidget* Parent) : QWidget(Parent), FCaption(Caption) {
-  setFont(ArialPixels(13));
+  setFont(PageFont(13));
   setFixedHeight(18);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }

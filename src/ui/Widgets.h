@@ -3,13 +3,13 @@
 // pages' fonts, titles, value labels, buttons and the blue heading bands.
 #include <QColor>
 #include <QFont>
+#include <QLabel>
 #include <QString>
 #include <QWidget>
 
 #include <string>
 
 class QFrame;
-class QLabel;
 class QPushButton;
 
 namespace kelvo {
@@ -27,14 +27,38 @@ inline QString Latin1(const std::string& S) {
 std::string FileNameBytes(const QString& S);
 QString FileNameText(const std::string& S);
 
-QFont ArialPixels(int Pixels, bool Bold = false);
+// The pages' one proportional font family (the desktop's), at a size in
+// pixels; fixed-pitch texts use FixedPitchFont.
+QFont PageFont(int Pixels, bool Bold = false);
 // Courier New when the system has it, else its fixed-pitch font.
 QFont FixedPitchFont(int Pixels = 0);
 // A page's bold 16-pixel title.
 QLabel* PageTitle(const QString& Text, QWidget* Parent);
-// A named label of fixed width for a value, vertically centred.
+// A label whose text, when it does not fit, is shown cut with "…" and in
+// full in its tooltip, under the hint the label has of its own. text() is
+// always the whole text.
+class TElidedLabel : public QLabel {
+public:
+  using QLabel::QLabel;
+  // The text as painted at the label's present width.
+  QString ShownText() const;
+  bool Elided() const { return ShownText() != text(); }
+  // What hovering shows: the hint, and the whole text when it is cut.
+  QString HintText() const;
+  // Any width: the text is cut rather than widening the page.
+  QSize minimumSizeHint() const override;
+
+protected:
+  void paintEvent(QPaintEvent* Event) override;
+  bool event(QEvent* Event) override;
+};
+
+// A named label of fixed width for a value, vertically centred, cut with
+// "…" when its value is too long.
 QLabel* ValueLabel(const char* Name, int Width, QWidget* Parent,
                    Qt::Alignment Align = Qt::AlignRight);
+// A caption before a value: cut with "…" rather than holding the page wide.
+QLabel* CaptionLabel(const QString& Text, QWidget* Parent);
 // A named push button of fixed size.
 QPushButton* FixedButton(const char* Name, const QString& Text, int Width, int Height,
                          QWidget* Parent);
