@@ -17,6 +17,7 @@
 #include "ui/ErrorDisplay.h"
 #include "ui/EventPump.h"
 #include "ui/FilePage.h"
+#include "ui/MapPage.h"
 #include "ui/MultMobList.h"
 #include "ui/Widgets.h"
 #include "zones/MobInfoModule.h"
@@ -209,6 +210,7 @@ int main(int Argc, char** Argv) {
   std::unique_ptr<kelvo::TdmdMobInfo> MobInfo;
   if (!kelvo::Guarded([&] { MobInfo = std::make_unique<kelvo::TdmdMobInfo>(Http, SettingsFile); }))
     return 1;
+  Main->MapPage->SetMobInfo(MobInfo.get());
   Windows.OnWarning = Keyboard.OnWarning = [&Main](const std::string& Text) { Main->Log(Text); };
   const auto Form1 = std::make_unique<kelvo::TForm1>();
   Main->show();
