@@ -65,7 +65,8 @@ void Usage(std::FILE* To) {
              "shown, or followed as the game writes it with --follow.\n"
              "  --print-log         also write the debug log's lines to standard output\n"
              "  --quit-after-parse  quit when the whole file has been parsed\n"
-             "  --screenshots DIR   parse CHATLOG, save a picture of every page into DIR, quit\n",
+             "  --screenshots DIR   parse CHATLOG, save a picture of every page into DIR, quit\n"
+             "                      (the Map page shows the log's last location)\n",
              To);
 }
 
@@ -215,6 +216,22 @@ int main(int Argc, char** Argv) {
   const auto Form1 = std::make_unique<kelvo::TForm1>();
   Main->show();
 
+  // A parse of the whole file leaves the Map page as it was; the screenshots
+  // show the log's last location on it.
+  struct {
+    bool Seen = false;
+    std::string ZoneKey;
+    int32_t East = 0, South = 0;
+  } LastLocation;
+  if (!Options.ScreenshotDir.empty()) {
+    kelvo::TDAOCChatParser& P = Main->Parser();
+    P.OnLocation = [&LastLocation, Inner = P.OnLocation](kelvo::TDAOCChatParser& Sender) {
+      LastLocation = {true, Sender.ZoneKey(), Sender.LocEast, Sender.LocSouth};
+      if (Inner)
+        Inner(Sender);
+    };
+  }
+
   if (!Options.ChatLog.empty()) {
     QTimer::singleShot(0, Main.get(), [&] {
       Main->FilePage->SetFileName(Options.ChatLog);
@@ -222,8 +239,14 @@ int main(int Argc, char** Argv) {
         Main->FilePage->btnTailFile->click();
       } else {
         Main->FilePage->btnParseAll->click();
-        if (!Options.ScreenshotDir.empty())
+        if (!Options.ScreenshotDir.empty()) {
+          if (LastLocation.Seen)
+            kelvo::Guarded([&] {
+              Main->MapPage->LoadZoneMaps(LastLocation.ZoneKey);
+              Main->MapPage->ShowMapPosition(LastLocation.East, LastLocation.South);
+            });
           SaveScreenshots(*Main, kelvo::FileNameText(Options.ScreenshotDir));
+        }
         if (!Options.ScreenshotDir.empty() || Options.QuitAfterParse)
           Main->close();
       }
