@@ -233,13 +233,9 @@ bool TMapPage::eventFilter(QObject* Watched, QEvent* Event) {
     Key = static_cast<char>(K->text()[0].unicode());
   if (Key == 0)
     return false;
-  bool Swallowed = false;
-  Guarded([&] {
-    edtMobSearchKeyPress(Key);
-    Swallowed = Key == 0;
-  });
-  // A search that failed still swallows its Enter.
-  return Swallowed || Key == 0;
+  Guarded([&] { edtMobSearchKeyPress(Key); });
+  // A key the handler took, also by a search that failed, is not typed.
+  return Key == 0;
 }
 
 void TMapPage::SearchMob(const std::string& Name) {
