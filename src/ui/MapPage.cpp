@@ -110,6 +110,19 @@ void TMapPage::CreateMobGrid() {
   grdMobs->setUniformRowHeights(true);
   grdMobs->setAlternatingRowColors(true);
   grdMobs->header()->setStretchLastSection(true);
+  // One column per field of the mobs table, as wide as the field within
+  // reason: its own fields, the sightings, the name with its type.
+  const TMobTable Mobs = MakeMobsTable();
+  QStringList Titles;
+  for (const TMobField& F : Mobs.Fields())
+    Titles << Latin1(F.Name);
+  Titles << Latin1(Mobs.NestedName()) << QStringLiteral("nameandtype");
+  grdMobs->setHeaderLabels(Titles);
+  const int Char = grdMobs->fontMetrics().averageCharWidth();
+  for (int I = 0; I < static_cast<int>(Mobs.Fields().size()); ++I)
+    grdMobs->setColumnWidth(
+        I, Char * static_cast<int>(std::clamp<size_t>(Mobs.Fields()[I].Width, 6, 24)) + 16);
+  grdMobs->setColumnWidth(static_cast<int>(Mobs.Fields().size()), Char * 12);
 }
 
 // ---- TMapDisplay ----
@@ -273,20 +286,6 @@ void TMapPage::ShowMobs() {
   const TdmdMobInfo& Store = MobInfo();
   const TMobTable& Mobs = Store.dsMobs;
   grdMobs->clear();
-  if (grdMobs->columnCount() == 0 || grdMobs->headerItem()->text(0) != QStringLiteral("mob_id")) {
-    QStringList Titles;
-    for (const TMobField& F : Mobs.Fields())
-      Titles << Latin1(F.Name);
-    Titles << Latin1(Mobs.NestedName()) << QStringLiteral("nameandtype");
-    grdMobs->setColumnCount(static_cast<int>(Titles.size()));
-    grdMobs->setHeaderLabels(Titles);
-    // As wide as the field, within reason.
-    const int Char = grdMobs->fontMetrics().averageCharWidth();
-    for (int I = 0; I < static_cast<int>(Mobs.Fields().size()); ++I)
-      grdMobs->setColumnWidth(
-          I, Char * static_cast<int>(std::clamp<size_t>(Mobs.Fields()[I].Width, 6, 24)) + 16);
-    grdMobs->setColumnWidth(static_cast<int>(Mobs.Fields().size()), Char * 12);
-  }
   for (size_t Row = 0; Row < Mobs.RecordCount(); ++Row) {
     const TMobRow& R = Mobs.Rows()[Row];
     QStringList Cells;
