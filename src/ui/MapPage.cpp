@@ -179,7 +179,7 @@ int TMapPage::ViewHeight() const {
 }
 
 void TMapPage::ScrollTo(int32_t X, int32_t Y) {
-  FPendingCentre.emplace(X + ViewWidth() / 2, Y + ViewHeight() / 2);
+  FPendingCentre.emplace(int64_t{X} + ViewWidth() / 2, int64_t{Y} + ViewHeight() / 2);
   if (isVisible())
     ApplyScroll();
 }
@@ -189,8 +189,10 @@ void TMapPage::ApplyScroll() {
     return;
   const auto [X, Y] = *FPendingCentre;
   FPendingCentre.reset();
-  sbxMap->horizontalScrollBar()->setValue(X - ViewWidth() / 2);
-  sbxMap->verticalScrollBar()->setValue(Y - ViewHeight() / 2);
+  // Clamped here: the scroll bars take an int.
+  for (auto [Bar, Value] : {std::pair{sbxMap->horizontalScrollBar(), X - ViewWidth() / 2},
+                            std::pair{sbxMap->verticalScrollBar(), Y - ViewHeight() / 2}})
+    Bar->setValue(static_cast<int>(std::clamp<int64_t>(Value, Bar->minimum(), Bar->maximum())));
 }
 
 void TMapPage::showEvent(QShowEvent* Event) {

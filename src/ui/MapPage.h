@@ -94,7 +94,7 @@ private:
   TdmdMobInfo* FMobInfo = nullptr;
   // The picture pixel to bring to the middle of the view, kept until the
   // page is visible (a hidden scroll box has no scroll range yet).
-  std::optional<std::pair<int32_t, int32_t>> FPendingCentre;
+  std::optional<std::pair<int64_t, int64_t>> FPendingCentre;
 };
 
 } // namespace kelvo

@@ -5,15 +5,26 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 namespace kelvo {
 
 namespace fs = std::filesystem;
 
+namespace {
+// Positions from the far ends of the 32-bit range stay at its ends instead of
+// wrapping to the other side.
+int32_t LessHalf(int32_t Pixel, int Size) {
+  const int64_t Value = static_cast<int64_t>(Pixel) - Size / 2;
+  return static_cast<int32_t>(std::clamp<int64_t>(Value, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
+}
+} // namespace
+
 TScrollTarget MapScrollTarget(const TZoneMap& Map, int32_t East, int32_t South, int Width,
                               int Height) {
-  return {Map.MapX(East) - Width / 2, Map.MapY(South) - Height / 2};
+  return {LessHalf(Map.MapX(East), Width), LessHalf(Map.MapY(South), Height)};
 }
 
 std::string MapPicturePath(std::string_view MapsFolder, std::string_view File) {

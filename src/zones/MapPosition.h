@@ -46,8 +46,8 @@ struct TScrollTarget {
 };
 
 // The scroll position that puts (East, South) of Map in the middle of a view
-// Width x Height pixels large. Throws KelvoError("Division by zero") for a
-// map whose UPPX or UPPY is 0.
+// Width x Height pixels large, kept within the 32-bit range. Throws KelvoError("Division by zero")
+// for a map whose UPPX or UPPY is 0.
 TScrollTarget MapScrollTarget(const TZoneMap& Map, int32_t East, int32_t South, int Width,
                               int Height);
 

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -237,6 +238,13 @@ TEST(MapScrollTarget, PutsThePositionInTheMiddleOfTheView) {
   for (const auto& C : cases)
     EXPECT_EQ(MapScrollTarget(Map, C.East, C.South, C.Width, C.Height), C.Expected)
         << C.East << "," << C.South << " in " << C.Width << "x" << C.Height;
+  // At the ends of the 32-bit range, no wrapping to the other end.
+  TZoneMap Edge;
+  Edge.UPPX = Edge.UPPY = 100;
+  Edge.Left = INT32_MIN;
+  EXPECT_EQ(MapScrollTarget(Edge, 0, 0, 10, 10), (TScrollTarget{INT32_MIN, -5}));
+  Edge.Left = INT32_MAX;
+  EXPECT_EQ(MapScrollTarget(Edge, 0, 0, -10, 10), (TScrollTarget{INT32_MAX, -5}));
   Map.UPPY = 0;
   EXPECT_THROW(MapScrollTarget(Map, 1, 1, 10, 10), KelvoError);
 }
