@@ -25,6 +25,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -163,8 +164,10 @@ public:
   explicit TMobServer(std::chrono::milliseconds Delay)
       : FData(KELVO_SOURCE_DIR "/data/mobservice") {
     AddMobServiceRoutes(FServer, FData);
-    FServer.set_pre_routing_handler([Delay](const httplib::Request&, httplib::Response&) {
+    FServer.set_pre_routing_handler([this, Delay](const httplib::Request&, httplib::Response&) {
+      Answering = true;
       std::this_thread::sleep_for(Delay);
+      Answering = false;
       return httplib::Server::HandlerResponse::Unhandled;
     });
     Port = FServer.bind_to_any_port("127.0.0.1");
@@ -180,6 +183,8 @@ public:
     FThread.join();
   }
   int Port = 0;
+  // True while a request waits for its answer.
+  std::atomic<bool> Answering = false;
 
 private:
   TMobServiceData FData;
@@ -201,7 +206,10 @@ TEST_F(TWindowTest, EnterInTheSearchBoxFillsTheGridFromTheMobService) {
   // The window stays alive during the request, as a step of the engine.
   std::vector<bool> BusyDuringRequest;
   QTimer Watch;
-  QObject::connect(&Watch, &QTimer::timeout, [&] { BusyDuringRequest.push_back(W.Core().Busy()); });
+  QObject::connect(&Watch, &QTimer::timeout, [&] {
+    if (Server.Answering)
+      BusyDuringRequest.push_back(W.Core().Busy());
+  });
   Watch.start(20);
   P.edtMobSearch->clear();
   QTest::keyClicks(P.edtMobSearch, QStringLiteral("gob"));
