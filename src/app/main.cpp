@@ -18,6 +18,7 @@
 #include "ui/ErrorDisplay.h"
 #include "ui/EventPump.h"
 #include "ui/FilePage.h"
+#include "ui/MapPage.h"
 #include "ui/MultMobList.h"
 #include "ui/Widgets.h"
 #include "zones/MobInfoModule.h"
@@ -84,6 +85,7 @@ void Usage(std::FILE* To) {
       "  --print-log         also write the debug log's lines to standard output\n"
       "  --quit-after-parse  quit when the whole file has been parsed\n"
       "  --screenshots DIR   parse CHATLOG, save a picture of every page into DIR, quit\n"
+      "                      (the Map page shows the log's last location)\n"
       "  --size WxH          open the window W by H pixels (default 557x529)\n",
       To);
   if (To == stdout)
@@ -274,10 +276,27 @@ int main(int Argc, char** Argv) {
     if (!QFileInfo::exists(QStringLiteral("maps/maps.ini")))
       Main->Parser().ZoneMaps.MapsFileName = Shipped + "/maps/maps.ini";
   }
+  Main->MapPage->SetMobInfo(MobInfo.get());
   const auto Form1 = std::make_unique<kelvo::TForm1>();
   if (Options.Width > 0)
     Main->resize(Options.Width, Options.Height);
   Main->show();
+
+  // A parse of the whole file leaves the Map page as it was; the screenshots
+  // show the log's last location on it.
+  struct {
+    bool Seen = false;
+    std::string ZoneKey;
+    int32_t East = 0, South = 0;
+  } LastLocation;
+  if (!Options.ScreenshotDir.empty()) {
+    kelvo::TDAOCChatParser& P = Main->Parser();
+    P.OnLocation = [&LastLocation, Inner = P.OnLocation](kelvo::TDAOCChatParser& Sender) {
+      LastLocation = {true, Sender.ZoneKey(), Sender.LocEast, Sender.LocSouth};
+      if (Inner)
+        Inner(Sender);
+    };
+  }
 
   if (!Options.ChatLog.empty()) {
     QTimer::singleShot(0, Main.get(), [&] {
@@ -286,8 +305,14 @@ int main(int Argc, char** Argv) {
         Main->FilePage->btnTailFile->click();
       } else {
         Main->FilePage->btnParseAll->click();
-        if (!Options.ScreenshotDir.empty())
+        if (!Options.ScreenshotDir.empty()) {
+          if (LastLocation.Seen)
+            kelvo::Guarded([&] {
+              Main->MapPage->LoadZoneMaps(LastLocation.ZoneKey);
+              Main->MapPage->ShowMapPosition(LastLocation.East, LastLocation.South);
+            });
           SaveScreenshots(*Main, kelvo::FileNameText(Options.ScreenshotDir));
+        }
         if (!Options.ScreenshotDir.empty() || Options.QuitAfterParse)
           Main->close();
       }

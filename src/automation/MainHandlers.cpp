@@ -232,6 +232,11 @@ void TMainHandlers::FollowLog(const std::string& FileName) {
   Parser->SeekToEnd();
 }
 
+void TMainHandlers::RunBusy(const std::function<void()>& Step) {
+  const TBusy Busy(FBusy);
+  Step();
+}
+
 void TMainHandlers::StopFollowing() {
   Parser->CloseLog();
   for (TFileLabel L : {TFileLabel::PollFileName, TFileLabel::FullFileName, TFileLabel::FilePos,
@@ -302,6 +307,8 @@ void TMainHandlers::ParserLocation(TDAOCChatParser& Sender) {
       " South");
   if (ParsingEntireFile)
     return;
+  Views.Map.LoadZoneMaps(Sender.ZoneKey());
+  Views.Map.ShowMapPosition(Sender.LocEast, Sender.LocSouth);
   ShowPage(TMainView::pgMap);
 }
 

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -50,6 +51,10 @@ public:
   // them let the window's timers run; a check timer tick that falls due
   // meanwhile does nothing.
   bool Busy() const { return FBusy; }
+  // Runs Step (a request of the window that waits, such as a mob search) as
+  // a step of the engine: a check timer tick that falls due meanwhile reads
+  // nothing, and the next one catches up.
+  void RunBusy(const std::function<void()>& Step);
 
   // The automation's parts.
   TKeySender KeySender;

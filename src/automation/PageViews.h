@@ -56,11 +56,14 @@ public:
   virtual void SetFileLabel(TFileLabel Label, const std::string& Text, bool PaintNow) = 0;
 };
 
-// The map page. The engine shows nothing on it yet: the location's page jump
-// goes through TMainView.
+// The map page: a location report fills its map selector for the zone and
+// shows the position on the map chosen. The page jump that follows goes
+// through TMainView.
 class TMapView {
 public:
   virtual ~TMapView() = default;
+  virtual void LoadZoneMaps(const std::string& ZoneKey) = 0;
+  virtual void ShowMapPosition(int32_t East, int32_t South) = 0;
 };
 
 // The window and its pages, as the engine is given them. Each must outlive

@@ -132,7 +132,7 @@ void TfrmMain::CreatePages(TDAOCChatParser& Parser) {
   const THoldRefreshes Held = [this] { return FCore && FCore->RefreshesHeld(); };
   CombatPage = new TCombatPage(Parser, Held, nbkMain);
   TaskPage = new TTaskPage(Parser, Held, nbkMain);
-  MapPage = new TMapPage(nbkMain);
+  MapPage = new TMapPage(Parser.ZoneMaps, nbkMain);
   FilePage = new TFilePage(nbkMain);
   DropsPage = new TDropsPage(Parser, nbkMain);
 
@@ -153,6 +153,10 @@ void TfrmMain::CreatePages(TDAOCChatParser& Parser) {
     nbkMain->addWidget(Pages[I]);
   }
 
+  // The page's jumps, debug log lines and requests go through the engine.
+  MapPage->Position.ShowPage = [this] { FCore->ShowPage(pgMap); };
+  MapPage->Position.Log = [this](const std::string& Text) { Log(Text); };
+  MapPage->RunBusy = [this](const std::function<void()>& Step) { FCore->RunBusy(Step); };
   connect(MapPage->Button1, &QPushButton::clicked, this,
           [this] { Guarded([this] { FCore->Button1Click(); }); });
   connect(FilePage->btnFileBrowse, &QPushButton::clicked, this,

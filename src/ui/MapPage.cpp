@@ -1,24 +1,67 @@
 #include "ui/MapPage.h"
 
+#include "common/KelvoError.h"
+#include "ui/ErrorDisplay.h"
+#include "ui/Widgets.h"
+#include "zones/MobInfoModule.h"
+
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QImageReader>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTableWidget>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace kelvo {
 
-TMapPage::TMapPage(QWidget* Parent) : QWidget(Parent) {
+TMapPage::TMapPage(TZoneMapList& ZoneMaps, QWidget* Parent)
+    : QWidget(Parent), Position(ZoneMaps, *this) {
   auto* Top = new QVBoxLayout(this);
   Top->setContentsMargins(0, 0, 0, 0);
   Top->setSpacing(0);
+  CreateStrip();
 
+  splMap = new QSplitter(Qt::Vertical, this);
+  sbxMap = new QScrollArea(splMap);
+  sbxMap->setFrameShape(QFrame::NoFrame);
+  sbxMap->setBackgroundRole(QPalette::Dark);
+  // The picture at its natural size, at the scroll box's origin.
+  imgMap = new QLabel;
+  imgMap->setObjectName(QStringLiteral("imgMap"));
+  imgMap->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  imgMap->resize(0, 0);
+  sbxMap->setWidget(imgMap);
+  sbxMap->setWidgetResizable(false);
+  sbxMap->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  splMap->addWidget(sbxMap);
+  CreateMobGrid();
+  splMap->addWidget(grdMobs);
+  splMap->setStretchFactor(0, 1);
+  splMap->setCollapsible(0, false);
+  splMap->setSizes({1, 0});
+  Top->addWidget(splMap, 1);
+
+  connect(cbxMapList, &QComboBox::currentIndexChanged, this,
+          [this] { Guarded([this] { cbxMapListChange(); }); });
+  connect(btnLocHistory, &QPushButton::clicked, this,
+          [this] { Guarded([this] { btnLocHistoryClick(); }); });
+  edtMobSearch->installEventFilter(this);
+}
+
+void TMapPage::CreateStrip() {
   auto* Strip = new QWidget(this);
   auto* Row = new QHBoxLayout(Strip);
   Row->setContentsMargins(4, 2, 4, 2);
@@ -33,44 +76,242 @@ TMapPage::TMapPage(QWidget* Parent) : QWidget(Parent) {
   cbxMapList = new QComboBox(Strip);
   cbxMapList->setEditable(false);
   cbxMapList->setMinimumWidth(140);
+  cbxMapList->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   Row->addWidget(cbxMapList, 0, Qt::AlignBottom);
   btnLocHistory = new QPushButton(QStringLiteral("H"), Strip);
   btnLocHistory->setFixedWidth(24);
   Row->addWidget(btnLocHistory, 0, Qt::AlignBottom);
   Row->addStretch(1);
-  auto* Position = new QGridLayout;
-  Position->setVerticalSpacing(0);
+  auto* Coordinates = new QGridLayout;
+  Coordinates->setVerticalSpacing(0);
   lblEast = new QLabel(QStringLiteral("lblEast"), Strip);
+  lblEast->setObjectName(QStringLiteral("lblEast"));
   lblSouth = new QLabel(QStringLiteral("lblSouth"), Strip);
+  lblSouth->setObjectName(QStringLiteral("lblSouth"));
   for (QLabel* L : {lblEast, lblSouth})
     L->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  Position->addWidget(lblEast, 0, 0);
-  Position->addWidget(new QLabel(QStringLiteral("East"), Strip), 0, 1);
-  Position->addWidget(lblSouth, 1, 0);
-  Position->addWidget(new QLabel(QStringLiteral("South"), Strip), 1, 1);
-  Row->addLayout(Position);
-  Top->addWidget(Strip);
+  Coordinates->addWidget(lblEast, 0, 0);
+  Coordinates->addWidget(new QLabel(QStringLiteral("East"), Strip), 0, 1);
+  Coordinates->addWidget(lblSouth, 1, 0);
+  Coordinates->addWidget(new QLabel(QStringLiteral("South"), Strip), 1, 1);
+  Row->addLayout(Coordinates);
+  layout()->addWidget(Strip);
   auto* Line = new QFrame(this);
   Line->setFrameShape(QFrame::HLine);
   Line->setFixedHeight(1);
   Line->setStyleSheet(QStringLiteral("background-color: gray;"));
-  Top->addWidget(Line);
+  layout()->addWidget(Line);
+}
 
-  sbxMap = new QScrollArea(this);
-  sbxMap->setFrameShape(QFrame::NoFrame);
-  sbxMap->setBackgroundRole(QPalette::Dark);
-  auto* Holder = new QWidget;
-  auto* Stack = new QVBoxLayout(Holder);
-  Stack->setContentsMargins(0, 0, 0, 0);
-  imgMap = new QLabel(Holder);
-  imgMap->setFixedSize(105, 105);
-  Stack->addWidget(imgMap, 0, Qt::AlignLeft | Qt::AlignTop);
-  grdMobs = new QTableWidget(Holder);
-  grdMobs->horizontalHeader()->setStretchLastSection(true);
-  Stack->addWidget(grdMobs, 1);
-  sbxMap->setWidget(Holder);
-  sbxMap->setWidgetResizable(true);
-  Top->addWidget(sbxMap, 1);
+void TMapPage::CreateMobGrid() {
+  grdMobs = new QTreeWidget(splMap);
+  grdMobs->setObjectName(QStringLiteral("grdMobs"));
+  grdMobs->setRootIsDecorated(true);
+  grdMobs->setUniformRowHeights(true);
+  grdMobs->setAlternatingRowColors(true);
+  grdMobs->header()->setStretchLastSection(true);
+  // One column per field of the mobs table, as wide as the field within
+  // reason: its own fields, the sightings, the name with its type.
+  const TMobTable Mobs = MakeMobsTable();
+  QStringList Titles;
+  for (const TMobField& F : Mobs.Fields())
+    Titles << Latin1(F.Name);
+  Titles << Latin1(Mobs.NestedName()) << QStringLiteral("nameandtype");
+  grdMobs->setHeaderLabels(Titles);
+  const int Char = grdMobs->fontMetrics().averageCharWidth();
+  for (int I = 0; I < static_cast<int>(Mobs.Fields().size()); ++I)
+    grdMobs->setColumnWidth(
+        I, Char * static_cast<int>(std::clamp<size_t>(Mobs.Fields()[I].Width, 6, 24)) + 16);
+  grdMobs->setColumnWidth(static_cast<int>(Mobs.Fields().size()), Char * 12);
+}
+
+// ---- TMapDisplay ----
+
+void TMapPage::SetMapList(const std::vector<std::string>& Entries) {
+  // Filled by the program, not picked by the user: no change handler.
+  const QSignalBlocker Quiet(cbxMapList);
+  cbxMapList->clear();
+  for (const std::string& E : Entries)
+    cbxMapList->addItem(Latin1(E));
+  cbxMapList->setCurrentIndex(-1);
+}
+
+void TMapPage::SelectMapEntry(int Index) {
+  const QSignalBlocker Quiet(cbxMapList);
+  cbxMapList->setCurrentIndex(Index);
+}
+
+int TMapPage::SelectedMapEntry() const {
+  return cbxMapList->currentIndex();
+}
+
+void TMapPage::ShowPosition(const std::string& East, const std::string& South) {
+  lblEast->setText(Latin1(East));
+  lblSouth->setText(Latin1(South));
+}
+
+void TMapPage::RemovePicture() {
+  imgMap->clear();
+  imgMap->resize(0, 0);
+}
+
+std::string TMapPage::LoadPicture(const std::string& Path) {
+  // Whatever the name says, the content decides: any format Qt reads.
+  QImageReader Reader(FileNameText(Path));
+  Reader.setDecideFormatFromContent(true);
+  const QImage Picture = Reader.read();
+  if (Picture.isNull()) {
+    RemovePicture();
+    const std::string Reason = Reader.errorString().toLatin1().toStdString();
+    return Reason.empty() ? "not a picture" : Reason;
+  }
+  imgMap->setPixmap(QPixmap::fromImage(Picture));
+  imgMap->resize(Picture.size());
+  return "";
+}
+
+int TMapPage::ViewWidth() const {
+  return sbxMap->viewport()->width();
+}
+
+int TMapPage::ViewHeight() const {
+  return sbxMap->viewport()->height();
+}
+
+void TMapPage::ScrollTo(int32_t X, int32_t Y) {
+  FPendingCentre.emplace(int64_t{X} + ViewWidth() / 2, int64_t{Y} + ViewHeight() / 2);
+  if (isVisible())
+    ApplyScroll();
+}
+
+void TMapPage::ApplyScroll() {
+  if (!FPendingCentre)
+    return;
+  const auto [X, Y] = *FPendingCentre;
+  FPendingCentre.reset();
+  // Clamped here: the scroll bars take an int.
+  for (auto [Bar, Value] : {std::pair{sbxMap->horizontalScrollBar(), X - ViewWidth() / 2},
+                            std::pair{sbxMap->verticalScrollBar(), Y - ViewHeight() / 2}})
+    Bar->setValue(static_cast<int>(std::clamp<int64_t>(Value, Bar->minimum(), Bar->maximum())));
+}
+
+void TMapPage::showEvent(QShowEvent* Event) {
+  QWidget::showEvent(Event);
+  // A report while another page was shown: the scroll box has its size and
+  // range only now.
+  ApplyScroll();
+}
+
+// ---- The mob search ----
+
+TdmdMobInfo& TMapPage::MobInfo() const {
+  if (!FMobInfo)
+    throw KelvoError("The mob information store is not ready yet");
+  return *FMobInfo;
+}
+
+void TMapPage::RunRequest(const std::function<void()>& Step) {
+  if (RunBusy)
+    RunBusy(Step);
+  else
+    Step();
+}
+
+void TMapPage::btnLocHistoryClick() {
+  TdmdMobInfo& Store = MobInfo();
+  RunRequest([&Store] {
+    Store.SetCacheDir(Store.CacheDir);
+    Store.FetchRealms();
+    Store.FetchZones();
+  });
+  std::vector<std::string> Names;
+  for (size_t Row = 0; Row < Store.dsZones.RecordCount(); ++Row)
+    Names.push_back(Store.dsZones.Value(Row, "name"));
+  Position.ShowZoneList(Names);
+}
+
+void TMapPage::edtMobSearchKeyPress(char& Key) {
+  if (Key != '\r')
+    return;
+  Key = 0;
+  SearchMob(edtMobSearch->text().toLatin1().toStdString());
+}
+
+bool TMapPage::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Watched != edtMobSearch || Event->type() != QEvent::KeyPress)
+    return QWidget::eventFilter(Watched, Event);
+  const auto* K = static_cast<QKeyEvent*>(Event);
+  char Key = 0;
+  if (K->key() == Qt::Key_Return || K->key() == Qt::Key_Enter)
+    Key = '\r';
+  else if (K->text().size() == 1 && K->text()[0].unicode() < 256)
+    Key = static_cast<char>(K->text()[0].unicode());
+  if (Key == 0)
+    return false;
+  Guarded([&] { edtMobSearchKeyPress(Key); });
+  // A key the handler took, also by a search that failed, is not typed.
+  return Key == 0;
+}
+
+void TMapPage::SearchMob(const std::string& Name) {
+  edtMobSearch->setText(Latin1(Name));
+  if (Position.ShowPage)
+    Position.ShowPage();
+  TdmdMobInfo& Store = MobInfo();
+  // A cache file that cannot be written fails after the table took the new
+  // rows: the grid shows what the table holds either way.
+  try {
+    RunRequest([&] { Store.SearchMobs(Name); });
+  } catch (...) {
+    ShowMobs();
+    throw;
+  }
+  ShowMobs();
+}
+
+namespace {
+
+std::string SightingText(const TdmdMobInfo& Store, const std::vector<std::string>& Seen) {
+  // x, y, level, zone: the zone by name when the zones table knows it.
+  std::string Zone = "zone " + Seen[3];
+  for (size_t Row = 0; Row < Store.dsZones.RecordCount(); ++Row)
+    if (Store.dsZones.Value(Row, "id") == Seen[3]) {
+      Zone = Store.dsZones.Value(Row, "name") + " (zone " + Seen[3] + ")";
+      break;
+    }
+  return "seen at " + Seen[0] + " East, " + Seen[1] + " South, level " + Seen[2] + ", in " + Zone;
+}
+
+} // namespace
+
+void TMapPage::ShowMobs() {
+  const TdmdMobInfo& Store = MobInfo();
+  const TMobTable& Mobs = Store.dsMobs;
+  grdMobs->clear();
+  for (size_t Row = 0; Row < Mobs.RecordCount(); ++Row) {
+    const TMobRow& R = Mobs.Rows()[Row];
+    QStringList Cells;
+    for (const std::string& V : R.Values)
+      Cells << Latin1(V);
+    const size_t N = R.Nested.size();
+    Cells << (N == 0   ? QStringLiteral("not seen")
+              : N == 1 ? QStringLiteral("1 sighting")
+                       : QStringLiteral("%1 sightings").arg(N));
+    Cells << Latin1(Store.dsMobsnameandtypeGetText(Row));
+    auto* Item = new QTreeWidgetItem(grdMobs, Cells);
+    // A sighting reads across the whole row, below its mob.
+    for (const TMobRow& Seen : R.Nested) {
+      auto* Child = new QTreeWidgetItem(Item, {Latin1(SightingText(Store, Seen.Values))});
+      Child->setFirstColumnSpanned(true);
+    }
+  }
+  if (Mobs.RecordCount() == 1)
+    grdMobs->expandAll();
+  const QList<int> Sizes = splMap->sizes();
+  if (Sizes.size() == 2 && Sizes[1] == 0) {
+    const int Height = std::max(splMap->height(), 200);
+    splMap->setSizes({Height * 3 / 5, Height - Height * 3 / 5});
+  }
 }
 
 } // namespace kelvo

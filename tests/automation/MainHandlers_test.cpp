@@ -82,6 +82,25 @@ TEST(MainHandlers, AHugeMapCountIsToldInTheDebugLogOncePerZone) {
             1);
 }
 
+TEST(MainHandlers, ALocationMovesTheMapPageOutsideAWholeFileParse) {
+  THandlersFixture F;
+  F.Parse({"[12:00:00]  In Camelot Hills: loc=26840,37152,1912 dir=301"});
+  // A location in another zone enters it first.
+  EXPECT_THAT(F.View.Take(),
+              ElementsAre("Log (Region) You have entered Camelot Hills",
+                          "Log Location: 26840 East  37152 South", "LoadZoneMaps Camelot_Hills",
+                          "ShowMapPosition 26840 37152", "SelectPage 2"));
+  // Locked: the map page follows, the page shown stays.
+  F.View.Locked = true;
+  F.Parse({"[12:00:01]  In Camelot Hills: loc=512,768,1 dir=3"});
+  EXPECT_THAT(F.View.Take(), ElementsAre("Log Location: 512 East  768 South",
+                                         "LoadZoneMaps Camelot_Hills", "ShowMapPosition 512 768"));
+  F.View.Locked = false;
+  F.H.ParsingEntireFile = true;
+  F.Parse({"[12:00:02]  In Camelot Hills: loc=1,2,3 dir=4"});
+  EXPECT_THAT(F.View.Take(), ElementsAre("Log Location: 1 East  2 South"));
+}
+
 TEST(MainHandlers, TargetMakesTheEnemyCurrentOnlyOutsideAWholeFileParse) {
   THandlersFixture F;
   F.H.ParsingEntireFile = true;
@@ -274,6 +293,16 @@ TEST_F(TParseModes, ATickWhileTheEngineIsBusyReadsNothing) {
   F.H.ParseEntireFile(Log);
   EXPECT_THAT(BusyInside, ::testing::Each(true));
   EXPECT_GT(BusyInside.size(), 3u);
+  EXPECT_FALSE(F.H.Busy());
+
+  // So is a request of the window, also when it fails.
+  bool Inside = false;
+  EXPECT_THROW(F.H.RunBusy([&] {
+    Inside = F.H.Busy();
+    throw KelvoError("no answer");
+  }),
+               KelvoError);
+  EXPECT_TRUE(Inside);
   EXPECT_FALSE(F.H.Busy());
 }
 

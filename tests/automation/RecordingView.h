@@ -63,6 +63,11 @@ public:
            (PaintNow ? " painted" : ""));
   }
 
+  void LoadZoneMaps(const std::string& ZoneKey) override { Record("LoadZoneMaps " + ZoneKey); }
+  void ShowMapPosition(int32_t East, int32_t South) override {
+    Record("ShowMapPosition " + std::to_string(East) + " " + std::to_string(South));
+  }
+
   std::vector<std::string> Take() { return std::exchange(Calls, {}); }
 
 private:

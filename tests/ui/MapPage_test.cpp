@@ -1,0 +1,264 @@
+// The Map page in the window: location lines followed in a chat log, and the
+// mob search against the mob service on the loopback interface.
+#include "ui/MapPage.h"
+
+#include "MobService.h"
+#include "UiFixture.h"
+#include "platform/linux/CurlHttp.h"
+#include "ui/FilePage.h"
+#include "zones/MobInfoModule.h"
+
+#include <QComboBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QSplitter>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <gmock/gmock.h>
+#include <httplib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace kelvo::test {
+namespace {
+
+using ::testing::Contains;
+using ::testing::HasSubstr;
+
+// A picture file of the given size, in the format its name says.
+void WritePicture(const std::string& Path, int Width, int Height, Qt::GlobalColor Colour) {
+  std::filesystem::create_directories(std::filesystem::path(Path).parent_path());
+  QImage Picture(Width, Height, QImage::Format_RGB32);
+  Picture.fill(Colour);
+  ASSERT_TRUE(Picture.save(QString::fromStdString(Path))) << Path;
+}
+
+// Two maps of Camelot Hills made on Windows (a "\" and other letter case
+// than on disk), one of a zone whose picture is no picture.
+void WriteMaps(const TTempDir& Dir) {
+  WriteFile(Dir / "maps/maps.ini",
+            "[Camelot_Hills]\r\nMapCount=2\r\n"
+            "Map0_UPPX=6400\r\nMap0_UPPY=6400\r\nMap0_File=Albion\\CAMELOT_HILLS.JPG\r\n"
+            "Map0_Desc=Camelot Hills\r\n"
+            "Map1_Left=-640\r\nMap1_Top=-896\r\nMap1_UPPX=3200\r\nMap1_UPPY=3200\r\n"
+            "Map1_File=mill.bmp\r\nMap1_Desc=The old mill\r\n"
+            "[Salisbury_Plains]\r\nMapCount=1\r\nMap0_UPPX=6400\r\nMap0_UPPY=6400\r\n"
+            "Map0_File=plains.png\r\nMap0_Desc=Plains\r\n");
+  WritePicture(Dir / "maps/albion/camelot_hills.jpg", 1024, 1024, Qt::darkGreen);
+  WritePicture(Dir / "maps/mill.bmp", 700, 600, Qt::darkYellow);
+  WriteFile(Dir / "maps/plains.png", "not a picture");
+}
+
+// Where the view must be scrolled to put picture pixel (X, Y) in its middle.
+std::pair<int, int> Centred(const TMapPage& P, int X, int Y) {
+  const QScrollBar* H = P.sbxMap->horizontalScrollBar();
+  const QScrollBar* V = P.sbxMap->verticalScrollBar();
+  return {std::clamp(X - P.sbxMap->viewport()->width() / 2, H->minimum(), H->maximum()),
+          std::clamp(Y - P.sbxMap->viewport()->height() / 2, V->minimum(), V->maximum())};
+}
+
+std::pair<int, int> Scrolled(const TMapPage& P) {
+  return {P.sbxMap->horizontalScrollBar()->value(), P.sbxMap->verticalScrollBar()->value()};
+}
+
+class TMapPageTest : public TWindowTest {
+protected:
+  // A window on the screen (a hidden scroll box has no scroll range),
+  // following an empty chat log.
+  TMapPage& Follow() {
+    TfrmMain& W = Create();
+    W.resize(500, 450);
+    W.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&W));
+    LogName = WriteLog("chat.log", {});
+    W.FilePage->cbxFileName->setEditText(QString::fromStdString(LogName));
+    W.FilePage->btnTailFile->click();
+    return *W.MapPage;
+  }
+  void Tick(const std::string& Line) {
+    AppendFile(LogName, Line + "\r\n");
+    Main->tmrCheckTimer();
+  }
+  std::string LogName;
+};
+
+TEST_F(TMapPageTest, ALocationLineMovesThePictureAndTheLabels) {
+  WriteMaps(Dir);
+  TMapPage& P = Follow();
+  EXPECT_EQ(P.splMap->sizes().at(1), 0) << "no mobs searched yet";
+  QSignalSpy Changes(P.cbxMapList, &QComboBox::currentIndexChanged);
+
+  Tick("[19:02:31]  In Camelot Hills: loc=26840,37152,1912 dir=301");
+  EXPECT_EQ(Main->CurrentPage(), TfrmMain::pgMap);
+  EXPECT_EQ(Text(P.lblEast), "26,840");
+  EXPECT_EQ(Text(P.lblSouth), "37,152");
+  ASSERT_EQ(P.cbxMapList->count(), 2);
+  EXPECT_EQ(P.cbxMapList->currentIndex(), 0);
+  EXPECT_EQ(P.cbxMapList->currentText().toStdString(), "Camelot Hills");
+  EXPECT_EQ(P.imgMap->pixmap().size(), QSize(1024, 1024));
+  EXPECT_EQ(P.Position.CurrentMapFile, "maps/albion/camelot_hills.jpg");
+  // 26840 * 100 / 6400 = 419, 37152 * 100 / 6400 = 580.
+  EXPECT_GT(P.sbxMap->horizontalScrollBar()->maximum(), 0);
+  EXPECT_EQ(Scrolled(P), Centred(P, 419, 580));
+  const qint64 Picture = P.imgMap->pixmap().cacheKey();
+
+  Tick("[19:05:50]  In Camelot Hills: loc=40120,12890,2034 dir=87");
+  EXPECT_EQ(Text(P.lblEast), "40,120");
+  EXPECT_EQ(Scrolled(P), Centred(P, 626, 201));
+  EXPECT_EQ(P.imgMap->pixmap().cacheKey(), Picture) << "the picture was read again";
+  EXPECT_EQ(Changes.count(), 0) << "filling the selector ran its change handler";
+
+  // The user picks the mill: it shows the last position.
+  P.cbxMapList->setCurrentIndex(1);
+  EXPECT_EQ(Changes.count(), 1);
+  EXPECT_EQ(P.imgMap->pixmap().size(), QSize(700, 600));
+  EXPECT_EQ(Text(P.lblEast), "40,120");
+  EXPECT_EQ(Scrolled(P), Centred(P, 40120 / 32 - 640, 12890 / 32 - 896));
+
+  // The next report goes back to the first map, locked or not.
+  Main->btnDebugSelect->click();
+  Main->btnLock->setChecked(true);
+  Tick("[19:06:00]  In Camelot Hills: loc=26840,37152,1912 dir=301");
+  EXPECT_EQ(Main->CurrentPage(), TfrmMain::pgDebug);
+  EXPECT_EQ(P.cbxMapList->currentIndex(), 0);
+  EXPECT_EQ(P.imgMap->pixmap().size(), QSize(1024, 1024));
+  Main->btnMapSelect->click();
+  EXPECT_EQ(Scrolled(P), Centred(P, 419, 580));
+
+  // A zone without maps: the selector empties, labels and picture stay.
+  Tick("[19:07:00]  In Lyonesse: loc=100,200,1 dir=1");
+  EXPECT_EQ(P.cbxMapList->count(), 0);
+  EXPECT_EQ(Text(P.lblEast), "26,840");
+  EXPECT_FALSE(P.imgMap->pixmap().isNull());
+
+  // A picture that cannot be read: one line in the debug log, following goes on.
+  Tick("[19:08:00]  In Salisbury Plains: loc=100,200,1 dir=1");
+  Tick("[19:08:01]  In Salisbury Plains: loc=100,300,1 dir=1");
+  EXPECT_TRUE(P.imgMap->pixmap().isNull());
+  EXPECT_EQ(Text(P.lblSouth), "300");
+  const auto Lines = LogLines();
+  EXPECT_EQ(std::count_if(Lines.begin(), Lines.end(),
+                          [](const std::string& L) {
+                            return L.starts_with("Map picture maps/plains.png cannot be shown: ");
+                          }),
+            1);
+  EXPECT_TRUE(Main->tmrCheck->isActive());
+  EXPECT_EQ(Changes.count(), 1);
+  EXPECT_TRUE(Errors.empty()) << Errors.front();
+}
+
+// A server on a free port of 127.0.0.1 answering as kelvo-mobservice does,
+// each answer after Delay.
+class TMobServer final {
+public:
+  explicit TMobServer(std::chrono::milliseconds Delay)
+      : FData(KELVO_SOURCE_DIR "/data/mobservice") {
+    AddMobServiceRoutes(FServer, FData);
+    FServer.set_pre_routing_handler([this, Delay](const httplib::Request&, httplib::Response&) {
+      Answering = true;
+      std::this_thread::sleep_for(Delay);
+      Answering = false;
+      return httplib::Server::HandlerResponse::Unhandled;
+    });
+    Port = FServer.bind_to_any_port("127.0.0.1");
+    FThread = std::thread([this] { FServer.listen_after_bind(); });
+    while (!FServer.is_running())
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ~TMobServer() { Stop(); }
+  void Stop() {
+    if (!FThread.joinable())
+      return;
+    FServer.stop();
+    FThread.join();
+  }
+  int Port = 0;
+  // True while a request waits for its answer.
+  std::atomic<bool> Answering = false;
+
+private:
+  TMobServiceData FData;
+  httplib::Server FServer;
+  std::thread FThread;
+};
+
+TEST_F(TWindowTest, EnterInTheSearchBoxFillsTheGridFromTheMobService) {
+  std::filesystem::copy(KELVO_SOURCE_DIR "/xmldata", Dir / "xmldata");
+  WriteMaps(Dir);
+  TMobServer Server(std::chrono::milliseconds(150));
+  TfrmMain& W = Create("[MobInfo]\nHost=127.0.0.1:" + std::to_string(Server.Port) + "\n");
+  TCurlHttp Curl;
+  TEventLoopHttp Http(Curl);
+  TdmdMobInfo Store(Http, SettingsFile());
+  TMapPage& P = *W.MapPage;
+  P.SetMobInfo(&Store);
+
+  // The window stays alive during the request, as a step of the engine.
+  std::vector<bool> BusyDuringRequest;
+  QTimer Watch;
+  QObject::connect(&Watch, &QTimer::timeout, [&] {
+    if (Server.Answering)
+      BusyDuringRequest.push_back(W.Core().Busy());
+  });
+  Watch.start(20);
+  P.edtMobSearch->clear();
+  QTest::keyClicks(P.edtMobSearch, QStringLiteral("gob"));
+  EXPECT_EQ(P.grdMobs->topLevelItemCount(), 0) << "only Enter searches";
+  QTest::keyClicks(P.edtMobSearch, QStringLiteral("lin"));
+  QTest::keyClick(P.edtMobSearch, Qt::Key_Return);
+  Watch.stop();
+  ASSERT_TRUE(Errors.empty()) << Errors.front();
+  EXPECT_FALSE(BusyDuringRequest.empty());
+  EXPECT_THAT(BusyDuringRequest, ::testing::Each(true));
+  EXPECT_FALSE(W.Core().Busy());
+
+  EXPECT_EQ(P.edtMobSearch->text().toStdString(), "goblin");
+  EXPECT_EQ(W.CurrentPage(), TfrmMain::pgMap);
+  EXPECT_GT(P.splMap->sizes().at(1), 0);
+  QStringList Titles;
+  for (int C = 0; C < P.grdMobs->columnCount(); ++C)
+    Titles << P.grdMobs->headerItem()->text(C);
+  EXPECT_EQ(Titles.join(QLatin1Char(' ')).toStdString(), "mob_id name typetag mobseen nameandtype");
+  ASSERT_EQ(P.grdMobs->topLevelItemCount(), 5);
+  const QTreeWidgetItem* Guard = P.grdMobs->topLevelItem(1);
+  EXPECT_EQ(Guard->text(1).toStdString(), "goblin");
+  EXPECT_EQ(Guard->text(2).toStdString(), "Goblin Chieftain's Guard");
+  EXPECT_EQ(Guard->text(3).toStdString(), "3 sightings");
+  EXPECT_EQ(Guard->text(4).toStdString(), "goblin\t[Goblin Chieftain's Guard]");
+  EXPECT_EQ(P.grdMobs->topLevelItem(0)->text(4).toStdString(), "goblin") << "no typetag";
+  ASSERT_EQ(Guard->childCount(), 3);
+  EXPECT_EQ(Guard->child(0)->text(0).toStdString(),
+            "seen at 23801 East, 53255 South, level 9, in Black Mountains South (zone 2)");
+
+  // The zone list: picking a zone shows its maps.
+  P.btnLocHistory->click();
+  ASSERT_TRUE(Errors.empty()) << Errors.front();
+  ASSERT_EQ(P.cbxMapList->count(), 42);
+  EXPECT_EQ(P.cbxMapList->currentIndex(), -1);
+  EXPECT_TRUE(std::filesystem::exists(Dir / "cache/zones.xml"));
+  P.cbxMapList->setCurrentIndex(P.cbxMapList->findText(QStringLiteral("Camelot Hills")));
+  ASSERT_EQ(P.cbxMapList->count(), 2);
+  EXPECT_EQ(P.cbxMapList->currentText().toStdString(), "Camelot Hills");
+  EXPECT_EQ(P.imgMap->pixmap().size(), QSize(1024, 1024));
+
+  // A service that is gone: the error names it, the grid keeps the mobs.
+  Server.Stop();
+  QTest::keyClick(P.edtMobSearch, Qt::Key_Return);
+  ASSERT_EQ(Errors.size(), 1u);
+  EXPECT_THAT(Errors[0], HasSubstr("127.0.0.1:" + std::to_string(Server.Port)));
+  EXPECT_EQ(P.grdMobs->topLevelItemCount(), 5);
+  EXPECT_EQ(P.edtMobSearch->text().toStdString(), "goblin");
+}
+
+} // namespace
+} // namespace kelvo::test
