@@ -40,13 +40,7 @@ protected:
       Main->FilePage->cbxFileName->setEditText(QString::fromStdString(Log));
       Main->FilePage->btnTailFile->click();
     }
-    std::string Data;
-    for (const std::string& L : Lines) {
-      char Stamp[16];
-      std::snprintf(Stamp, sizeof Stamp, "[12:%02d:%02d] ", Second / 60 % 60, Second % 60);
-      ++Second;
-      Data += Stamp + L + "\r\n";
-    }
+    const std::string Data = StampedLines(Lines, Second);
     AppendFile(Log, Data);
     Main->tmrCheckTimer();
   }

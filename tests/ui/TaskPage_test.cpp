@@ -49,13 +49,7 @@ protected:
   // does: parse-all reads the whole file again with its refreshes held back,
   // following reads only the new lines and refreshes at once.
   void Feed(const std::vector<std::string>& Lines) {
-    std::string Data;
-    for (const std::string& L : Lines) {
-      char Stamp[16];
-      std::snprintf(Stamp, sizeof Stamp, "[12:%02d:%02d] ", Second / 60 % 60, Second % 60);
-      ++Second;
-      Data += Stamp + L + "\r\n";
-    }
+    const std::string Data = StampedLines(Lines, Second);
     Main->FilePage->cbxFileName->setEditText(QString::fromStdString(LogFile));
     // Following starts at the end of the file: start it before the lines.
     if (Mode == TMode::Follow && !Main->FilePage->btnTailFile->isChecked())

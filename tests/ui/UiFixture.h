@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -34,6 +35,19 @@ inline std::string Text(const QLabel* L) {
 // the style grid's cells, the experience bars, and the quality chart's bars,
 // title and marks. Two windows that show the same have equal figures.
 std::map<std::string, std::string> PageFigures(TfrmMain& W);
+
+// Lines as the game writes them: "[12:mm:ss] " stamps from Second on, one
+// second apart, and CR LF ends.
+inline std::string StampedLines(const std::vector<std::string>& Lines, int& Second) {
+  std::string Data;
+  for (const std::string& L : Lines) {
+    char Stamp[16];
+    std::snprintf(Stamp, sizeof Stamp, "[12:%02d:%02d] ", Second / 60 % 60, Second % 60);
+    ++Second;
+    Data += Stamp + L + "\r\n";
+  }
+  return Data;
+}
 
 class TWindowTest : public ::testing::Test {
 protected:
