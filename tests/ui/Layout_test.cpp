@@ -16,6 +16,7 @@
 #include <QFontInfo>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -78,13 +79,18 @@ TEST_F(TLayoutTest, TheWindowOpensAtItsDesignSizeAndCanBeNarrower) {
   Main->show();
   QApplication::processEvents();
   EXPECT_EQ(Main->size(), QSize(557, 529));
-  EXPECT_LE(Main->minimumSizeHint().width(), 557);
-  EXPECT_LE(Main->minimumSizeHint().height(), 529);
+  for (int I = 0; I < Main->nbkMain->count(); ++I) {
+    const QWidget* Page = Main->nbkMain->widget(I);
+    EXPECT_LE(Page->minimumSizeHint().width(), 557) << "page " << I;
+    EXPECT_LE(Page->minimumSizeHint().height(), 529 - 28) << "page " << I;
+  }
   // At the design size nothing of the fixed captions is cut.
   Main->Core().ShowPage(TfrmMain::pgTasking);
   QApplication::processEvents();
   for (const auto* L : Main->TaskPage->findChildren<TElidedLabel*>())
-    EXPECT_FALSE(L->Elided()) << L->text().toStdString();
+    EXPECT_FALSE(L->Elided()) << L->text().toStdString() << " in " << L->width() << " pixels of "
+                              << QFontInfo(L->font()).family().toStdString() << " "
+                              << QFontInfo(L->font()).pixelSize();
 }
 
 TEST_F(TLayoutTest, LongNamesAndFiguresAreCutWithTheirWholeTextAtHand) {
