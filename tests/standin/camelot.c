@@ -483,7 +483,7 @@ static void WorldKey(unsigned Vk) {
 
 static void ShowDialog(const char* Title) {
   G.Dialog = CreateWindowExA(0, DIALOG_CLASS, Title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 120, 120,
-                             420, 300, G.Game, NULL, GetModuleHandleA(NULL), NULL);
+                             420, 300, NULL, NULL, GetModuleHandleA(NULL), NULL);
   SetForegroundWindow(G.Dialog);
   SetFocus(G.Dialog);
 }
