@@ -92,6 +92,27 @@ unsigned long WindowOf(_XDisplay* D, pid_t Pid) {
   return Found;
 }
 
+// Lines of the chat log for which the parser raised no event, through
+// kelvo-stats --trace; lines the parser consumes silently do not count.
+std::vector<std::string> UnrecognisedLines(TWineDesktop& Desktop) {
+  const std::string Trace = Desktop.Scratch("trace.txt");
+  TProcess Stats({KELVO_STATS_EXE, "--trace", Desktop.ChatLog()}, {}, Desktop.GameDir(), Trace);
+  if (Stats.Wait(30s) != 0)
+    return {"kelvo-stats failed: " + ReadFile(Trace)};
+  std::vector<bool> Seen;
+  for (const std::string& L : FileLines(Trace)) {
+    const size_t N = std::stoul(L.substr(0, L.find('\t')));
+    Seen.resize(std::max(Seen.size(), N + 1));
+    Seen[N] = true;
+  }
+  std::vector<std::string> Out;
+  const std::vector<std::string> Lines = FileLines(Desktop.ChatLog());
+  for (size_t I = 0; I < Lines.size(); ++I)
+    if ((I + 1 >= Seen.size() || !Seen[I + 1]) && Lines[I].find("] You cast a ") != 10)
+      Out.push_back(Lines[I]);
+  return Out;
+}
+
 class Automation : public ::testing::Test {
 protected:
   // Starts the game with GameIni and the program with KelvoIni, waits for the
@@ -195,6 +216,7 @@ TEST_F(Automation, TheHuntAssistPlaysThreeWholeFights) {
   EXPECT_GE(CountEvents("performed Backstab"), 1u);
   EXPECT_GE(Kelvo->Count("Combat over, "), 3u);
   EXPECT_GE(CountEvents("quickbar 1"), 3u) << "the combat page before each pull";
+  EXPECT_THAT(UnrecognisedLines(*Desktop), ::testing::IsEmpty());
 }
 
 // The progression presses the crafting key after each result until the
@@ -215,6 +237,7 @@ TEST_F(Automation, TheTradeskillProgressionRunsToItsTargetQuality) {
                                   "crafting Bronze Sword", "craft failed Bronze Sword",
                                   "crafting Bronze Sword", "craft Bronze Sword 98",
                                   "crafting Bronze Sword", "craft Bronze Sword 100"));
+  EXPECT_THAT(UnrecognisedLines(*Desktop), ::testing::IsEmpty());
 }
 
 // A lost connection while hunting: Escape dismisses the game's message, the
@@ -222,13 +245,16 @@ TEST_F(Automation, TheTradeskillProgressionRunsToItsTargetQuality) {
 // through its screens with the login keys in order, and the hunt assist
 // rests.
 TEST_F(Automation, ALostConnectionIsFollowedByARelaunchAndALogin) {
-  ASSERT_NO_FATAL_FAILURE(Start("LinkDeadAfterMs=12000\n",
+  ASSERT_NO_FATAL_FAILURE(Start("LinkDeadAfterMs=20000\n",
                                 "[Hunt_Default]\nHunt=nobody here\n"
                                 "[Relaunch]\nDelaySeconds=1\nStartPauseMs=3000\n"
                                 "EnterWorldMs=1500\n"));
-  // The game started again reads this: its login screens and dialogs.
+  // Time enough for a slow machine to start the program before the game
+  // loses its connection. The game started again reads this: its login
+  // screens and dialogs.
   WriteFile(Desktop->GameDir() + "/camelot.ini", "Login=1\nConduct=1\n");
   Type("[esc]'hunt[cr]");
+  ASSERT_FALSE(Desktop->HasEvent("link dead")) << "the program started too slowly";
   ASSERT_TRUE(Desktop->WaitForEvent("link dead", 30s));
   ASSERT_TRUE(Desktop->WaitForEvent("quit", 20s)) << Kelvo->Output();
   EXPECT_EQ(Desktop->Game().Wait(10s), 0) << "the first game ends by itself on Escape";
@@ -242,6 +268,7 @@ TEST_F(Automation, ALostConnectionIsFollowedByARelaunchAndALogin) {
   // The hunt assist takes over resting and then stands up to hunt again.
   EXPECT_TRUE(WaitUntil([&] { return EventsOfRun(1).back() == "stand"; }, 30s))
       << ::testing::PrintToString(EventsOfRun(1));
+  EXPECT_THAT(UnrecognisedLines(*Desktop), ::testing::IsEmpty());
 }
 
 } // namespace
