@@ -128,9 +128,12 @@ protected:
         << Kelvo->Output();
     ASSERT_TRUE(Desktop->Activate(Desktop->GameWindow()));
     // The program reads what the log holds before it follows it, and types
-    // nothing for lines read then: ask until it answers.
+    // nothing for lines read then: ask until it answers. Its window may
+    // still take the focus it was given when it appeared.
     const bool Answered = WaitUntil(
         [&] {
+          if (Desktop->ActiveWindow() != Desktop->GameWindow())
+            Desktop->Activate(Desktop->GameWindow());
           Type("[esc]'attackstate[cr]");
           return WaitUntil([&] { return Desktop->Input().starts_with("Attackstate"); }, 3s);
         },

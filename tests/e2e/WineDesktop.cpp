@@ -182,6 +182,7 @@ int TWineDesktop::XErrorCount() {
 
 TWineDesktop::TWineDesktop(const TGameFiles& Game) {
   XSetErrorHandler(CountXError);
+  FX11 = std::make_unique<TX11Display>();
   // Xvfb resets when its last client leaves, as the previous test's did, and
   // refuses connections meanwhile.
   WaitUntil([&] { return (FDisplay = XOpenDisplay(nullptr)) != nullptr; }, 20s);
@@ -266,15 +267,13 @@ bool TWineDesktop::WaitForEvent(const std::string& Event, std::chrono::milliseco
 }
 
 unsigned long TWineDesktop::GameWindow() const {
-  TX11Display D;
-  TX11WindowSystem Windows(D);
+  TX11WindowSystem Windows(*FX11);
   const TWindowHandle W = Windows.FindWindowByClass("DAoCMWC");
   return W && Windows.WindowTitle(W) == "Dark Age of Camelot" ? W : 0;
 }
 
 unsigned long TWineDesktop::ActiveWindow() const {
-  TX11Display D;
-  return TX11WindowSystem(D).ForegroundWindow();
+  return TX11WindowSystem(*FX11).ForegroundWindow();
 }
 
 bool TWineDesktop::Activate(unsigned long Window) {

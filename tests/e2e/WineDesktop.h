@@ -17,6 +17,10 @@
 
 struct _XDisplay;
 
+namespace kelvo {
+class TX11Display;
+}
+
 namespace kelvo::test {
 
 using namespace std::chrono_literals;
@@ -104,6 +108,9 @@ private:
 
   TTempDir FDir;
   _XDisplay* FDisplay = nullptr;
+  // The backend's own view of the desktop: which window is the game's,
+  // which is active.
+  std::unique_ptr<TX11Display> FX11;
   std::vector<unsigned long> FWindows;
   std::unique_ptr<TProcess> FWindowManager;
   std::unique_ptr<TProcess> FGame;
