@@ -191,6 +191,16 @@ TEST_F(Automation, ChatCommandsLeaveTheirRepliesInTheChatInput) {
         << "in the chat input: " << Desktop->Input() << "\n"
         << Kelvo->Output() << ::testing::PrintToString(Desktop->Events());
   }
+  // A single digit goes to the game as a quickbar key, once: the other 5
+  // that reaches the game is the one typed into the chat input.
+  Type("[esc]'sendkeys 5[cr]");
+  ASSERT_TRUE(Desktop->WaitForEvent("slot 5"));
+  std::this_thread::sleep_for(300ms);
+  const std::vector<std::string> Keys = Desktop->Keys();
+  EXPECT_EQ(std::count_if(Keys.begin(), Keys.end(),
+                          [](const std::string& K) { return K.starts_with("game WM_CHAR 0x35"); }),
+            2);
+  EXPECT_EQ(CountEvents("slot 5"), 1u);
 }
 
 // Three whole fights from one examined target on: pull, styles, the kill,
