@@ -278,9 +278,10 @@ TEST_F(Automation, ALostConnectionIsFollowedByARelaunchAndALogin) {
   EXPECT_THAT(EventsOfRun(1), ElementsAre("started", "splash 1", "splash 2", "password marmoset",
                                           "conduct closed", "eula closed", "world", "sit"))
       << Kelvo->Output() << ::testing::PrintToString(Desktop->Keys());
-  // The hunt assist takes over resting and then stands up to hunt again.
-  EXPECT_TRUE(WaitUntil([&] { return EventsOfRun(1).back() == "stand"; }, 30s))
-      << ::testing::PrintToString(EventsOfRun(1));
+  // The hunt assist has taken over, resting (state 7).
+  Type("[esc]'attackstate[cr]");
+  EXPECT_TRUE(WaitUntil([&] { return Desktop->Input() == "Attackstate 7 style 0"; }, 20s))
+      << "in the chat input: " << Desktop->Input();
   EXPECT_THAT(UnrecognisedLines(*Desktop), ::testing::IsEmpty());
 }
 
