@@ -6,12 +6,14 @@
 find_program(KELVO_MINGW_CC x86_64-w64-mingw32-gcc)
 
 # kelvo_add_win32_program(TARGET <target> NAME <file.exe> OUTPUT_DIRECTORY <dir>
-#                         SOURCES <c files...> [LIBS <win32 libs...>] [GUI])
+#                         SOURCES <c files...> [LIBS <win32 libs...>] [GUI]
+#                         [INSTALL_DESTINATION <dir under the prefix>])
 # Builds <dir>/<file.exe> as part of ALL through the custom target <target>,
-# a console program unless GUI is given. Without mingw-w64 <target> does not
-# exist, so callers test it with if(TARGET ...).
+# a console program unless GUI is given, and installs it when asked. Without
+# mingw-w64 <target> does not exist, so callers test it with if(TARGET ...).
 function(kelvo_add_win32_program)
-  cmake_parse_arguments(PARSE_ARGV 0 arg "GUI" "TARGET;NAME;OUTPUT_DIRECTORY" "SOURCES;LIBS")
+  cmake_parse_arguments(PARSE_ARGV 0 arg "GUI" "TARGET;NAME;OUTPUT_DIRECTORY;INSTALL_DESTINATION"
+                        "SOURCES;LIBS")
   if(NOT arg_TARGET OR NOT arg_NAME OR NOT arg_OUTPUT_DIRECTORY OR NOT arg_SOURCES)
     message(FATAL_ERROR "kelvo_add_win32_program needs TARGET, NAME, OUTPUT_DIRECTORY and SOURCES")
   endif()
@@ -54,4 +56,7 @@ function(kelvo_add_win32_program)
     VERBATIM)
   add_custom_target(${arg_TARGET} ALL DEPENDS ${output})
   set_target_properties(${arg_TARGET} PROPERTIES KELVO_WIN32_EXE ${output})
+  if(arg_INSTALL_DESTINATION)
+    install(PROGRAMS ${output} DESTINATION ${arg_INSTALL_DESTINATION})
+  endif()
 endfunction()
