@@ -151,9 +151,15 @@ TEST_F(GameKeys, ALongStringTypedIntoTheActiveGameArrivesWholeAndInOrder) {
               "%.0f keys/s\n",
               Typed, Arrived, 201 / Arrived);
   RecordProperty("KeysPerSecond", std::to_string(201 / Arrived));
-  // Nothing is left held: the game sees as many releases as presses.
-  const std::vector<std::string> Keys = Desktop->Keys();
-  EXPECT_EQ(CountLines(Keys, "game WM_KEYDOWN"), CountLines(Keys, "game WM_KEYUP"));
+  // Nothing is left held: the game sees as many releases as presses (the
+  // last release may come a little after the last character).
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        const std::vector<std::string> Keys = Desktop->Keys();
+        return CountLines(Keys, "game WM_KEYDOWN") == CountLines(Keys, "game WM_KEYUP");
+      },
+      5s))
+      << ::testing::PrintToString(Desktop->Keys());
 }
 
 // [prtsc] is the game's VK_PRINT, sent inside Wine: the desktop's Print key
@@ -175,7 +181,8 @@ TEST_F(GameKeys, PrintAndNumLockReachTheGameAloneThroughTheHelper) {
   K.Sender.DoSendKeys("[prtsc]");
   K.Sender.DoSendKeys("[numlock]");
   ASSERT_TRUE(
-      WaitUntil([&] { return CountLines(Desktop->Keys(), "game WM_KEYUP 0x90") == 1; }, 20s));
+      WaitUntil([&] { return CountLines(Desktop->Keys(), "game WM_KEYUP 0x90") == 1; }, 20s))
+      << ::testing::PrintToString(K.View.Calls) << ::testing::PrintToString(Desktop->Keys());
 
   const std::vector<std::string> Keys = Desktop->Keys();
   EXPECT_EQ(CountLines(Keys, "game WM_KEYDOWN 0x2A"), 1u);
