@@ -12,6 +12,7 @@ packages=(
   libcurl4-openssl-dev libxml2-dev libxslt1-dev libcpp-httplib-dev
   xvfb xauth fonts-dejavu-core
   desktop-file-utils appstream dpkg-dev file
+  wine wine64 gcc-mingw-w64-x86-64 openbox
 )
 
 missing=()

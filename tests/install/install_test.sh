@@ -18,6 +18,10 @@ for f in bin/kelvo bin/kelvo-stats share/kelvo/chat.log share/kelvo/maps/maps.in
          share/metainfo/org.kelvo.Kelvo.metainfo.xml; do
   [ -e "$root/$f" ] || fail "missing $prefix/$f"
 done
+# The key helper, when mingw-w64 built it, where the installed kelvo looks.
+if [ -e "$build/kelvo-keyhelper.exe" ]; then
+  [ -e "$root/lib/kelvo/kelvo-keyhelper.exe" ] || fail "missing $prefix/lib/kelvo/kelvo-keyhelper.exe"
+fi
 # Nothing lands outside the prefix.
 [ "$(ls "$scratch/root")" = opt ] || fail "files outside the prefix: $(ls "$scratch/root")"
 

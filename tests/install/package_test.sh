@@ -18,6 +18,9 @@ for lib in libqt6widgets6 libqt6keychain1 libcurl4 libx11-6; do
 done
 
 dpkg -x "$deb" "$scratch/root"
+if [ -e "$build/kelvo-keyhelper.exe" ]; then
+  [ -e "$scratch/root/usr/lib/kelvo/kelvo-keyhelper.exe" ] || fail "the key helper is not packed"
+fi
 cd "$scratch"
 "$scratch/root/usr/bin/kelvo" --version | grep -q '^kelvo ' || fail "kelvo --version"
 "$scratch/root/usr/bin/kelvo-stats" --json "$scratch/root/usr/share/kelvo/chat.log" >"$scratch/report.json"
