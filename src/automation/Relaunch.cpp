@@ -99,7 +99,12 @@ void TRelaunch::RelaunchGame(const std::string& LogFileName, const std::function
   Wait("the game's second screen", StartPause);
   FKeys.DoSendKeys(" ");
   FPlatform.Clock.Sleep(250);
-  FKeys.DoSendKeys(FKeys.LiteralSecret(Password()) + "[cr]", "********[cr]");
+  // The password goes to the game's login screen only: a game that did not
+  // start or lost the focus must not have it typed into another window.
+  if (ForegroundTitleIs(GameTitle))
+    FKeys.DoSendKeys(FKeys.LiteralSecret(Password()) + "[cr]", "********[cr]");
+  else
+    FView.Log("Relaunch: the game's window is not in front; the password was not typed");
   Wait("the login", StartPause);
   if (ForegroundTitleIs("Code of Conduct")) {
     FKeys.DoSendKeys(" ");

@@ -34,6 +34,8 @@ class TRelaunch final {
 public:
   static constexpr const char* DefaultPassword = "marmoset";
   static constexpr const char* GameProgram = "camelot.exe";
+  // The title of the game's window, which the password is typed into.
+  static constexpr const char* GameTitle = "Dark Age of Camelot";
 
   // Everything given must outlive this object; ParsingEntireFile is read at
   // every step.

@@ -190,7 +190,7 @@ TEST(Relaunch, StartsTheGameThroughWineStepsThroughItsScreensAndRests) {
       R.Append("[14:09:31] You get 120 experience points.");
     }
   };
-  R.Windows.Titles = {"code of CONDUCT", "End User License Agreement"};
+  R.Windows.Titles = {"Dark Age of Camelot", "code of CONDUCT", "End User License Agreement"};
   R.TickAfter(301);
 
   EXPECT_THAT(R.F.Processes.Calls,
@@ -201,7 +201,7 @@ TEST(Relaunch, StartsTheGameThroughWineStepsThroughItsScreensAndRests) {
   EXPECT_THAT(R.Sent, ElementsAre("5000  ", "10000  ", "10250 ********[cr]", "15250  ", "16250  ",
                                   "82250 l", "87250 c"));
   EXPECT_EQ(R.F.Clock.Tick - R.Start, 93250u);
-  EXPECT_EQ(R.Windows.TitleReads, 2);
+  EXPECT_EQ(R.Windows.TitleReads, 3);
   EXPECT_EQ(test::TypedText(R.F.Keys), "[esc][esc][esc]  marmoset[cr]  lc");
   EXPECT_THAT(
       R.Logged(),
@@ -224,7 +224,8 @@ TEST(Relaunch, StartsTheGameThroughWineStepsThroughItsScreensAndRests) {
 TEST(Relaunch, AFailedLaunchIsLoggedAndTheRelaunchGoesOn) {
   TRelaunchFixture R;
   R.F.Processes.Error = "Cannot start wine: No such file or directory";
-  R.Windows.Titles = {"Dark Age of Camelot", "Terms of Service"};
+  // Nothing started: whatever else is in front gets no password.
+  R.Windows.Titles = {"Terminal - ssh me@bank", "Dark Age of Camelot", "Terms of Service"};
   R.H.Relaunch.Settings.StartPauseMs = 10;
   R.H.Relaunch.Settings.EnterWorldMs = 20;
   R.Append("[14:03:07]  Hit ESCAPE to exit.");
@@ -232,10 +233,14 @@ TEST(Relaunch, AFailedLaunchIsLoggedAndTheRelaunchGoesOn) {
   R.Sent.clear();
   R.View.Take();
   R.TickAfter(301);
-  EXPECT_THAT(R.Logged(), Contains("Relaunch: the game could not be started: Cannot start wine: "
-                                   "No such file or directory"));
+  const std::vector<std::string> Logged = R.Logged();
+  EXPECT_THAT(Logged, Contains("Relaunch: the game could not be started: Cannot start wine: "
+                               "No such file or directory"));
+  EXPECT_THAT(Logged,
+              Contains("Relaunch: the game's window is not in front; the password was not typed"));
   // Other titles are left alone; the short pauses stay as they are.
-  EXPECT_THAT(R.Sent, ElementsAre("10  ", "20  ", "270 ********[cr]", "300 l", "310 c"));
+  EXPECT_THAT(R.Sent, ElementsAre("10  ", "20  ", "300 l", "310 c"));
+  EXPECT_EQ(test::TypedText(R.F.Keys).find("marmoset"), std::string::npos);
   EXPECT_EQ(R.F.Clock.Tick - R.Start, 1320u);
   EXPECT_EQ(R.H.HuntAssist.AttackState, 7);
   EXPECT_EQ(R.H.Relaunch.RestartAt, 0);
