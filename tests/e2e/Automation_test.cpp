@@ -14,6 +14,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -201,6 +202,37 @@ TEST_F(Automation, ChatCommandsLeaveTheirRepliesInTheChatInput) {
                           [](const std::string& K) { return K.starts_with("game WM_CHAR 0x35"); }),
             2);
   EXPECT_EQ(CountEvents("slot 5"), 1u);
+}
+
+// Clicks the left button at X, Y of Window's client area, as the player does.
+void ClickAt(_XDisplay* D, unsigned long Window, int X, int Y) {
+  int RootX = 0, RootY = 0;
+  ::Window Child = 0;
+  XTranslateCoordinates(D, Window, DefaultRootWindow(D), X, Y, &RootX, &RootY, &Child);
+  XTestFakeMotionEvent(D, -1, RootX, RootY, CurrentTime);
+  XTestFakeButtonEvent(D, 1, True, CurrentTime);
+  XTestFakeButtonEvent(D, 1, False, CurrentTime);
+  XFlush(D);
+}
+
+// The Map page's Button1 clicked in the program's own window: the game in
+// the background gets its digit once, and the program stays in front.
+TEST_F(Automation, Button1TypesItsDigitOnceIntoTheGameBehindTheProgram) {
+  ASSERT_NO_FATAL_FAILURE(Start("", ""));
+  _XDisplay* D = Desktop->Display();
+  const unsigned long Window = WindowOf(D, Kelvo->Pid());
+  ASSERT_TRUE(Desktop->Activate(Window));
+  // The window opens at its design size: the toolbar's Map button, then
+  // Button1 on the Map page (positions as in docs/screenshots/map.png).
+  ClickAt(D, Window, 118, 14);
+  std::this_thread::sleep_for(500ms);
+  const size_t Before = CountEvents("slot 8");
+  ClickAt(D, Window, 188, 53);
+  ASSERT_TRUE(WaitUntil([&] { return CountEvents("slot 8") > Before; }, 20s))
+      << Kelvo->Output() << ::testing::PrintToString(Desktop->Events());
+  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(CountEvents("slot 8"), Before + 1);
+  EXPECT_EQ(Desktop->ActiveWindow(), Window);
 }
 
 // Three whole fights from one examined target on: pull, styles, the kill,
