@@ -38,6 +38,8 @@ QLabel* PageTitle(const QString& Text, QWidget* Parent);
 // full in its tooltip, under the hint the label has of its own. text() is
 // always the whole text.
 class TElidedLabel : public QLabel {
+  Q_OBJECT
+
 public:
   using QLabel::QLabel;
   // The text as painted at the label's present width.
