@@ -20,22 +20,28 @@ extern char** environ;
 
 namespace kelvo::test {
 
+// The tests' environment with Env ("NAME=VALUE" each) put over it.
+inline std::vector<std::string> ChildEnvironment(const std::vector<std::string>& Env) {
+  std::vector<std::string> Vars;
+  for (char** E = environ; *E; ++E) {
+    const std::string V = *E;
+    bool Replaced = false;
+    for (const std::string& N : Env)
+      Replaced = Replaced || V.compare(0, N.find('=') + 1, N, 0, N.find('=') + 1) == 0;
+    if (!Replaced)
+      Vars.push_back(V);
+  }
+  Vars.insert(Vars.end(), Env.begin(), Env.end());
+  return Vars;
+}
+
 class TChildProcess {
 public:
   // Runs Args[0] with Args in the folder Dir, with the environment of the
   // tests changed by Env ("NAME=VALUE" each).
   TChildProcess(const std::vector<std::string>& Args, const std::vector<std::string>& Env,
                 const std::string& Dir) {
-    std::vector<std::string> Vars;
-    for (char** E = environ; *E; ++E) {
-      const std::string V = *E;
-      bool Replaced = false;
-      for (const std::string& N : Env)
-        Replaced = Replaced || V.compare(0, N.find('=') + 1, N, 0, N.find('=') + 1) == 0;
-      if (!Replaced)
-        Vars.push_back(V);
-    }
-    Vars.insert(Vars.end(), Env.begin(), Env.end());
+    const std::vector<std::string> Vars = ChildEnvironment(Env);
     // Everything the child needs is made before the fork.
     std::vector<char*> Argv, Envp;
     for (const std::string& A : Args)

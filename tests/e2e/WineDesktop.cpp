@@ -1,5 +1,7 @@
 #include "WineDesktop.h"
 
+#include "ChildProcess.h"
+
 #include "platform/linux/X11Keyboard.h"
 
 #include <X11/Xatom.h>
@@ -30,16 +32,7 @@ namespace fs = std::filesystem;
 
 TProcess::TProcess(const std::vector<std::string>& Args, const std::vector<std::string>& Env,
                    const std::string& Dir, const std::string& OutputFile) {
-  std::vector<std::string> Vars;
-  for (char** E = environ; *E; ++E) {
-    const std::string V = *E;
-    bool Replaced = false;
-    for (const std::string& N : Env)
-      Replaced = Replaced || V.compare(0, N.find('=') + 1, N, 0, N.find('=') + 1) == 0;
-    if (!Replaced)
-      Vars.push_back(V);
-  }
-  Vars.insert(Vars.end(), Env.begin(), Env.end());
+  const std::vector<std::string> Vars = ChildEnvironment(Env);
   std::vector<char*> Argv, Envp;
   for (const std::string& A : Args)
     Argv.push_back(const_cast<char*>(A.c_str()));
