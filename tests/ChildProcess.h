@@ -35,6 +35,16 @@ inline std::vector<std::string> ChildEnvironment(const std::vector<std::string>&
   return Vars;
 }
 
+// Pointers to Strings' texts, ended by a null pointer, as exec takes them.
+// Strings must outlive the result.
+inline std::vector<char*> ExecArray(const std::vector<std::string>& Strings) {
+  std::vector<char*> Out;
+  for (const std::string& S : Strings)
+    Out.push_back(const_cast<char*>(S.c_str()));
+  Out.push_back(nullptr);
+  return Out;
+}
+
 class TChildProcess {
 public:
   // Runs Args[0] with Args in the folder Dir, with the environment of the
@@ -43,13 +53,7 @@ public:
                 const std::string& Dir) {
     const std::vector<std::string> Vars = ChildEnvironment(Env);
     // Everything the child needs is made before the fork.
-    std::vector<char*> Argv, Envp;
-    for (const std::string& A : Args)
-      Argv.push_back(const_cast<char*>(A.c_str()));
-    Argv.push_back(nullptr);
-    for (const std::string& V : Vars)
-      Envp.push_back(const_cast<char*>(V.c_str()));
-    Envp.push_back(nullptr);
+    std::vector<char*> Argv = ExecArray(Args), Envp = ExecArray(Vars);
     int Pipe[2];
     if (pipe2(Pipe, O_CLOEXEC) != 0)
       throw std::runtime_error("pipe failed");

@@ -1,12 +1,11 @@
 #include "automation/DataPaths.h"
 
+#include "automation/Settings.h"
 #include "common/Text.h"
 
 #include <algorithm>
 #include <filesystem>
-#include <pwd.h>
 #include <system_error>
-#include <unistd.h>
 #include <vector>
 
 namespace kelvo {
@@ -14,14 +13,6 @@ namespace kelvo {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string HomeFolder(const char* Home) {
-  if (Home && Home[0])
-    return Home;
-  if (const passwd* Pw = getpwuid(getuid()); Pw && Pw->pw_dir)
-    return Pw->pw_dir;
-  return "";
-}
 
 bool IsFolder(const fs::path& P) {
   std::error_code Ec;
@@ -39,7 +30,7 @@ std::string UserDataDir(const char* XdgDataHome, const char* Home) {
   // A relative XDG_DATA_HOME is invalid and to be ignored.
   if (XdgDataHome && XdgDataHome[0] == '/')
     return std::string(XdgDataHome) + "/kelvo";
-  return HomeFolder(Home) + "/.local/share/kelvo";
+  return UserHome(Home) + "/.local/share/kelvo";
 }
 
 std::string PrepareUserDataDir(const std::string& Dir, const std::string& Shipped) {
@@ -88,7 +79,7 @@ std::string FindChatLogUnder(const std::string& Root, int MaxDepth) {
 }
 
 std::string WineDriveC(const std::string& Prefix, const char* Home) {
-  return (Prefix.empty() ? HomeFolder(Home) + "/.wine" : Prefix) + "/drive_c";
+  return (Prefix.empty() ? UserHome(Home) + "/.wine" : Prefix) + "/drive_c";
 }
 
 } // namespace kelvo

@@ -37,11 +37,15 @@ std::string UserConfigHome(const char* XdgConfigHome, const char* Home) {
   // A relative XDG_CONFIG_HOME is invalid and to be ignored.
   if (XdgConfigHome && XdgConfigHome[0] == '/')
     return XdgConfigHome;
-  std::string Base = Home ? Home : "";
-  if (Base.empty())
-    if (const passwd* Pw = getpwuid(getuid()); Pw && Pw->pw_dir)
-      Base = Pw->pw_dir;
-  return Base + "/.config";
+  return UserHome(Home) + "/.config";
+}
+
+std::string UserHome(const char* Home) {
+  if (Home && Home[0])
+    return Home;
+  if (const passwd* Pw = getpwuid(getuid()); Pw && Pw->pw_dir)
+    return Pw->pw_dir;
+  return "";
 }
 
 std::string SettingsFileName(const std::string& ProgramFile, const std::string& ConfigHome,

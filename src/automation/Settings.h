@@ -26,6 +26,9 @@ std::string SettingsFileName(const std::string& ProgramFile, const std::string& 
 // HOME/.config, else the account's home folder from the password database
 // followed by /.config.
 std::string UserConfigHome(const char* XdgConfigHome, const char* Home);
+// The account's home folder: Home (the value of HOME) when set and not
+// empty, else the password database's.
+std::string UserHome(const char* Home);
 
 // The recent files as stored: [FileName] MRUCount entries MRU0, MRU1, ...,
 // a missing entry read as empty.

@@ -190,9 +190,7 @@ void TIniFile::WritePrivateString(std::string_view Section, std::string_view Key
 
 void TIniFile::DeleteKey(std::string_view Section, std::string_view Key) {
   CheckReadable();
-  TText Probe = FText;
-  Probe.Remove(Section, Key);
-  if (Probe.Lines.size() == FText.Lines.size())
+  if (FText.KeyLines(Section, Key).empty())
     return;
   Write({std::string(TrimView(Section)), std::string(TrimView(Key)), "", TWrite::TKind::Remove});
 }

@@ -100,6 +100,8 @@ public:
     size_t FindSection(std::string_view Section) const;
     size_t FindKey(std::string_view Section, std::string_view Key) const;
     void Apply(std::string_view Section, std::string_view Key, std::string_view Value);
+    // The lines of the key in every section of that name, in file order.
+    std::vector<size_t> KeyLines(std::string_view Section, std::string_view Key) const;
     void Remove(std::string_view Section, std::string_view Key);
 
   private:

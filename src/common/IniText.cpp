@@ -150,24 +150,28 @@ size_t TIniFile::TText::FindKey(std::string_view Section, std::string_view Key) 
   return It == FKeys.end() ? npos : It->second;
 }
 
-void TIniFile::TText::Remove(std::string_view Section, std::string_view Key) {
+std::vector<size_t> TIniFile::TText::KeyLines(std::string_view Section,
+                                              std::string_view Key) const {
   Section = TrimView(Section);
   Key = TrimView(Key);
   // Every section of that name, not only the first that reads see: a key
   // removed for good (a secret) must not stay behind in a duplicate.
+  std::vector<size_t> Found;
   bool InSection = false;
-  for (size_t I = 0; I < Lines.size();) {
-    if (ini::IsSectionLine(Lines[I])) {
-      InSection = SameText(ini::SectionName(Lines[I]), Section);
-      ++I;
-      continue;
-    }
+  for (size_t I = 0; I < Lines.size(); ++I) {
     std::string_view K, V;
-    if (InSection && ini::SplitKeyLine(Lines[I], K, V) && SameText(K, Key))
-      Lines.erase(Lines.begin() + static_cast<std::ptrdiff_t>(I));
-    else
-      ++I;
+    if (ini::IsSectionLine(Lines[I]))
+      InSection = SameText(ini::SectionName(Lines[I]), Section);
+    else if (InSection && ini::SplitKeyLine(Lines[I], K, V) && SameText(K, Key))
+      Found.push_back(I);
   }
+  return Found;
+}
+
+void TIniFile::TText::Remove(std::string_view Section, std::string_view Key) {
+  const std::vector<size_t> Found = KeyLines(Section, Key);
+  for (auto It = Found.rbegin(); It != Found.rend(); ++It)
+    Lines.erase(Lines.begin() + static_cast<std::ptrdiff_t>(*It));
   FIndexed = false;
 }
 

@@ -33,13 +33,7 @@ namespace fs = std::filesystem;
 TProcess::TProcess(const std::vector<std::string>& Args, const std::vector<std::string>& Env,
                    const std::string& Dir, const std::string& OutputFile) {
   const std::vector<std::string> Vars = ChildEnvironment(Env);
-  std::vector<char*> Argv, Envp;
-  for (const std::string& A : Args)
-    Argv.push_back(const_cast<char*>(A.c_str()));
-  Argv.push_back(nullptr);
-  for (const std::string& V : Vars)
-    Envp.push_back(const_cast<char*>(V.c_str()));
-  Envp.push_back(nullptr);
+  std::vector<char*> Argv = ExecArray(Args), Envp = ExecArray(Vars);
   const int Out = open(OutputFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (Out < 0)
     throw std::runtime_error("cannot open " + OutputFile + ": " + std::strerror(errno));
