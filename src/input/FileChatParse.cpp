@@ -22,8 +22,13 @@ void TDAOCFileChatParser::CloseLog() {
 
 void TDAOCFileChatParser::Reset() {
   TDAOCChatParser::Reset();
-  if (LogStream)
+  // What the reader holds of the old pass (lines a cancelled parse did not
+  // reach, an unfinished line of following) would be read again, or glued
+  // to the file's first line.
+  if (LogStream) {
     LogStream->SetPosition(0);
+    LogStream->ResetBuffer();
+  }
   RestartLineCount(true);
 }
 
@@ -36,13 +41,21 @@ bool TDAOCFileChatParser::AtEnd() {
   return !LogStream || LogStream->Eof();
 }
 
-void TDAOCFileChatParser::ParseNextLine() {
-  if (!LogStream)
-    return;
+std::string_view TDAOCFileChatParser::ReadNextLine() {
+  FLineEnded = false;
+  if (!LogStream) {
+    Line.clear();
+    return Line;
+  }
   const std::string_view Text = LogStream->ReadLine(Line);
-  if (LogStream->LineEnded())
+  FLineEnded = LogStream->LineEnded();
+  if (FLineEnded)
     ++FLineNumber;
-  ParseStoredLine(Text);
+  return Text;
+}
+
+std::string TDAOCFileChatParser::LogTail(int32_t MaxBytes) const {
+  return LogStream ? LogStream->ReadTail(MaxBytes) : std::string();
 }
 
 int64_t TDAOCFileChatParser::LogPosition() const {

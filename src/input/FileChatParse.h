@@ -21,11 +21,23 @@ public:
   void OpenLog(const std::string& FileName);
   // The statistics stay as they are.
   void CloseLog();
-  // Also rewinds the open file; the reader's buffered bytes are kept.
+  // Also rewinds the open file and drops what its reader holds.
   void Reset() override;
   bool AtEnd();
   // Reads one line (possibly "") and parses it; nothing without a file.
-  void ParseNextLine();
+  void ParseNextLine() {
+    if (LogStream)
+      ParseReadLine(ReadNextLine());
+  }
+  // The two halves of ParseNextLine, for a caller that looks at a line
+  // before it is parsed. ReadNextLine's text stays valid until the next read
+  // and is "" without a file; LineEnded says whether it was a whole line.
+  std::string_view ReadNextLine();
+  void ParseReadLine(std::string_view Text) { ParseStoredLine(Text); }
+  bool LineEnded() const { return FLineEnded; }
+  // Up to MaxBytes of the open file's end as it is now ("" without a file),
+  // read without disturbing the lines being read.
+  std::string LogTail(int32_t MaxBytes) const;
   // 0 without a file.
   int64_t LogPosition() const;
   int64_t LogSize() const;
@@ -66,6 +78,7 @@ private:
   std::unique_ptr<TLinedFileStream> LogStream;
   int64_t FLineNumber = 0;
   bool FFromStart = true;
+  bool FLineEnded = false;
 };
 
 } // namespace kelvo

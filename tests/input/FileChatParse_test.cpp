@@ -61,6 +61,24 @@ TEST(FileChatParse, ParseAllThenReopenSameNameKeepsPosition) {
   F.Parser.Reset();
   EXPECT_EQ(F.Parser.LogPosition(), 0);
   EXPECT_EQ(F.Parser.Experience, 0);
+  // The unfinished line read before is not glued to the first line now.
+  F.ParseAll();
+  EXPECT_EQ(F.Parser.Enemies.Current->Blocks, 2);
+  EXPECT_EQ(F.Parser.Experience, 5);
+}
+
+TEST(FileChatParse, ResetAfterAPassStoppedHalfwayReadsEveryLineOnce) {
+  TFileFixture F;
+  std::string Data;
+  for (int I = 0; I < 200; ++I)
+    Data += Block;
+  WriteFile(F.Log, Data);
+  F.Parser.OpenLog(F.Log);
+  for (int I = 0; I < 3; ++I) // the reader now holds lines not yet parsed
+    F.Parser.ParseNextLine();
+  F.Parser.Reset();
+  F.ParseAll();
+  EXPECT_EQ(F.Parser.Enemies.Current->Blocks, 200);
 }
 
 TEST(FileChatParse, OpenErrors) {
