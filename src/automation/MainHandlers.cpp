@@ -1,5 +1,7 @@
 #include "automation/MainHandlers.h"
 
+#include "automation/CatchUp.h"
+
 #include "common/DateTime.h"
 #include "common/IniFile.h"
 #include "common/KelvoError.h"
@@ -10,11 +12,18 @@
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 
 namespace kelvo {
 
 namespace {
 constexpr uint32_t FilePosRefreshMs = 500;
+// The window is painted at least this often while a long read runs.
+constexpr uint32_t KeepResponsiveMs = 100;
+// A tick that reads more lines than this keeps the window painted.
+constexpr int64_t LongTickLines = 200;
+// How much of the log's end is looked at for its newest line.
+constexpr int32_t TailBytes = 16 * 1024;
 
 // Holds the page refreshes while a tick parses, and shows them when it ends,
 // also when it ends with an error (which then is the one to report).
@@ -132,6 +141,7 @@ void TMainHandlers::LoadSettings(const TIniFile& Ini) {
   Tradeskill.TradeSkillProgressionIdx = 1;
   HuntAssist.StyleTimingFudge = Ini.ReadInteger("HuntAssist", "StyleTimingFudge", 1000);
   HuntAssist.MinStyleTimingFudge = Ini.ReadInteger("HuntAssist", "MinStyleTimingFudge", 1000);
+  StaleSeconds = std::max<int32_t>(0, Ini.ReadInteger("HuntAssist", "StaleSeconds", 5));
   Relaunch.LoadSettings(Ini, std::getenv("WINEPREFIX"));
   const std::string Profile = Ini.ReadString("HuntAssist", "Profile", "Default");
   StyleProfile->LoadProfile(Ini, Profile);
@@ -171,7 +181,9 @@ void TMainHandlers::ShowPage(int PageIndex) {
 void TMainHandlers::ParseEntireFile(const std::string& FileName) {
   const TBusy Busy(FBusy);
   ParsingEntireFile = true;
+  FCancelParse = false;
   HuntAssist.AttackState = 0;
+  TParseProgress Progress;
   try {
     Parser->OpenLog(FileName);
     Parser->Reset();
@@ -182,7 +194,16 @@ void TMainHandlers::ParseEntireFile(const std::string& FileName) {
     std::fill(std::begin(Parser->CraftSince), std::end(Parser->CraftSince), 0);
     Views.Combat.ResetExperienceGraph();
     const uint32_t Start = Platform.Clock.GetTickCount();
-    uint32_t LastShown = 0;
+    uint32_t LastShown = 0, LastAlive = Start;
+    Progress.Running = true;
+    Progress.Size = Parser->LogSize();
+    Views.File.ShowParseProgress(Progress);
+    const auto Measure = [&](uint32_t Now) {
+      Progress.Done = Parser->LogPosition();
+      Progress.Size = std::max(Progress.Done, Parser->LogSize());
+      const uint32_t Elapsed = Now - Start;
+      Progress.BytesPerSecond = Elapsed > 0 ? Progress.Done * 1000.0 / Elapsed : 0;
+    };
     try {
       while (!Parser->AtEnd()) {
         Parser->ParseNextLine();
@@ -193,20 +214,36 @@ void TMainHandlers::ParseEntireFile(const std::string& FileName) {
                                   true);
           LastShown = Now;
         }
+        if (Now - LastAlive >= KeepResponsiveMs) {
+          Measure(Now);
+          Views.File.ShowParseProgress(Progress);
+          Views.Main.KeepResponsive();
+          LastAlive = Now;
+        }
+        if (FCancelParse) {
+          Log("Parse cancelled at line " + std::to_string(Parser->LineNumber()) + " of " +
+              FileName);
+          break;
+        }
       }
     } catch (const std::exception& E) {
       ThrowWithLine(E);
     }
+    Measure(Platform.Clock.GetTickCount());
     Views.Main.FlushRefreshes();
     Views.File.SetFileLabel(TFileLabel::FilePos, FormatThousands64(Parser->LogPosition()), false);
     LogLineEndWarning();
     Log("Total time: " + std::to_string(Platform.Clock.GetTickCount() - Start));
   } catch (...) {
     ParsingEntireFile = false;
+    Progress.Running = false;
+    Views.File.ShowParseProgress(Progress);
     Views.Main.FlushRefreshes();
     throw;
   }
   ParsingEntireFile = false;
+  Progress.Running = false;
+  Views.File.ShowParseProgress(Progress);
   ShowHuntStatus();
   Views.Main.FlushRefreshes(); // the time line itself
 }
@@ -274,12 +311,86 @@ void TMainHandlers::CatchUpWithLog() {
     case TDAOCFileChatParser::TLogChange::None:
       break;
     }
-    while (!Parser->AtEnd())
-      Parser->ParseNextLine();
+    ReadAppendedLines();
   } catch (const std::exception& E) {
     ThrowWithLine(E);
   }
   LogLineEndWarning();
+}
+
+void TMainHandlers::ReadAppendedLines() {
+  // The newest line there is now decides which of the lines read are history.
+  std::optional<int32_t> Newest;
+  if (StaleSeconds > 0 && !Parser->AtEnd()) {
+    const std::string Tail = Parser->LogTail(TailBytes);
+    Newest = NewestStampSeconds(Tail, static_cast<int64_t>(Tail.size()) >= Parser->LogSize());
+  }
+  // Stale lines end at the first line that is not; from there on the tick
+  // reads as ever. An error ends the stretch too, without its summary.
+  struct TStretch {
+    TMainHandlers& H;
+    ~TStretch() {
+      if (H.CatchingUp) {
+        H.CatchingUp = false;
+        H.ParsingEntireFile = false;
+      }
+    }
+  } const Stretch{*this};
+  bool Deciding = Newest.has_value();
+  int64_t Lines = 0;
+  uint32_t LastAlive = Platform.Clock.GetTickCount();
+  while (!Parser->AtEnd()) {
+    const std::string_view Text = Parser->ReadNextLine();
+    if (Deciding)
+      if (const std::optional<int32_t> Stamp = StampSeconds(Text)) {
+        if (StampIsStale(*Stamp, *Newest, StaleSeconds)) {
+          if (!CatchingUp)
+            BeginCatchUp();
+        } else {
+          Deciding = false;
+          if (CatchingUp)
+            EndCatchUp();
+        }
+      }
+    if (CatchingUp && Parser->LineEnded())
+      ++FStaleLines;
+    const bool Whole = Parser->LineEnded();
+    Parser->ParseReadLine(Text);
+    if (Whole && ++Lines > LongTickLines) {
+      const uint32_t Now = Platform.Clock.GetTickCount();
+      if (Now - LastAlive >= KeepResponsiveMs) {
+        Views.Main.KeepResponsive();
+        LastAlive = Now;
+      }
+    }
+  }
+  if (CatchingUp)
+    EndCatchUp();
+}
+
+void TMainHandlers::BeginCatchUp() {
+  CatchingUp = true;
+  ParsingEntireFile = true;
+  FStaleLines = 0;
+  FStaleLocation = false;
+  FStaleLinkDeath = false;
+}
+
+void TMainHandlers::EndCatchUp() {
+  CatchingUp = false;
+  ParsingEntireFile = false;
+  Log("Caught up with " + std::to_string(FStaleLines) +
+      " lines written while Kelvo was behind; the automation ignored them");
+  if (FStaleLocation) {
+    Views.Map.LoadZoneMaps(Parser->ZoneKey());
+    Views.Map.ShowMapPosition(Parser->LocEast, Parser->LocSouth);
+  }
+  // The connection was lost and no new session began since: the game is
+  // still down, whenever that was.
+  if (FStaleLinkDeath)
+    Relaunch.ScheduleRestart();
+  FStaleLocation = false;
+  FStaleLinkDeath = false;
 }
 
 void TMainHandlers::ShowHuntStatus() {
@@ -305,6 +416,8 @@ void TMainHandlers::ParserZoneLeave(TDAOCChatParser& Sender) {
 void TMainHandlers::ParserLocation(TDAOCChatParser& Sender) {
   Log("Location: " + std::to_string(Sender.LocEast) + " East  " + std::to_string(Sender.LocSouth) +
       " South");
+  if (CatchingUp)
+    FStaleLocation = true;
   if (ParsingEntireFile)
     return;
   Views.Map.LoadZoneMaps(Sender.ZoneKey());
@@ -316,9 +429,16 @@ void TMainHandlers::ParserLogOpened(TDAOCChatParser& Sender) {
   Log("Session started: " + FormatSessionTime(Sender.LogDateTime()));
   HuntAssist.ResetHuntState();
   Relaunch.RestartAt = 0;
+  FStaleLinkDeath = false;
 }
 
 void TMainHandlers::ParserEscapeToExit(TDAOCChatParser&) {
+  // Keys for a screen that is long gone are not typed; the relaunch is
+  // scheduled when the stale lines end.
+  if (CatchingUp) {
+    FStaleLinkDeath = FStaleLinkDeath || HuntAssist.AttackState != 0;
+    return;
+  }
   Relaunch.ParserEscapeToExit();
 }
 

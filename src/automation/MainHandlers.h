@@ -43,6 +43,13 @@ public:
   bool ParsingEntireFile = false;
   // True while a check timer tick parses the lines appended since the last.
   bool ParsingAppendedLines = false;
+  // True while a tick reads lines that were already history when it found
+  // them: more than StaleSeconds ([HuntAssist] StaleSeconds; 0: never)
+  // older than the newest complete line of the tick. They are read as a
+  // whole-file parse reads them (ParsingEntireFile is set too): figures and
+  // refreshes, but no keys, pauses, sounds or page jumps.
+  bool CatchingUp = false;
+  int32_t StaleSeconds = 5;
   // The pages and the debug log hold their refreshes while a parse runs and
   // show the last of each kind at its end (TMainView::FlushRefreshes), so
   // that reading many lines at once costs no more per line than reading few.
@@ -96,6 +103,9 @@ public:
   // line ("line 5000: ...", or "line 12 read since following began: ..."
   // when following).
   void ParseEntireFile(const std::string& FileName);
+  // Ends a running ParseEntireFile after the line being parsed; what was
+  // read stays counted. For the window's Cancel and closing.
+  void CancelParse() { FCancelParse = true; }
   void FollowLog(const std::string& FileName);
   void StopFollowing();
   int CheckTimerTick();
@@ -151,12 +161,21 @@ private:
   // Reads what was appended to the followed log (noticing a truncated or
   // replaced file); an error names the line.
   void CatchUpWithLog();
+  void ReadAppendedLines();
+  // The start and end of a stretch of stale lines within a tick.
+  void BeginCatchUp();
+  void EndCatchUp();
   int NextTickInterval() {
     HuntAssist.CheckTimerInterval = HuntAssist.WantsFastTicks() ? 100 : 1000;
     return static_cast<int>(HuntAssist.CheckTimerInterval);
   }
 
   bool FBusy = false;
+  bool FCancelParse = false;
+  // What a stretch of stale lines held that must not be lost with it.
+  int64_t FStaleLines = 0;
+  bool FStaleLocation = false;
+  bool FStaleLinkDeath = false;
 };
 
 } // namespace kelvo

@@ -42,6 +42,10 @@ void TRelaunch::ParserEscapeToExit() {
   if (FHunt.AttackState == 0 || FParsingEntireFile)
     return;
   SendEscapes();
+  ScheduleRestart();
+}
+
+void TRelaunch::ScheduleRestart() {
   RestartAt = FPlatform.Clock.Now() + Settings.DelaySeconds * DaysPerSecond;
   FView.Log("We went LD!  Restart scheduled for " + FormatClockTime(RestartAt));
 }

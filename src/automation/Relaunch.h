@@ -64,6 +64,8 @@ public:
   // the relaunch.
   void ParserEscapeToExit();
   void SendEscapes();
+  // Sets RestartAt the relaunch delay from now and says so in the debug log.
+  void ScheduleRestart();
   // A scheduled relaunch whose time has come.
   bool Due();
   // Starts the game in the folder of LogFileName and logs in; CatchUp parses

@@ -163,6 +163,22 @@ int64_t TFileStream::Size() const {
   return FKnownSize;
 }
 
+std::string TFileStream::ReadTail(int32_t MaxBytes) const {
+  struct stat St {};
+  if (MaxBytes <= 0 || ::fstat(FHandle, &St) != 0)
+    return {};
+  const int64_t Size = static_cast<int64_t>(St.st_size);
+  const int64_t From = std::max<int64_t>(0, Size - MaxBytes);
+  std::string Tail(static_cast<size_t>(Size - From), '\0');
+  try {
+    Tail.resize(
+        static_cast<size_t>(SystemRead(Tail.data(), static_cast<int32_t>(Tail.size()), From)));
+  } catch (const KelvoError&) {
+    return {};
+  }
+  return Tail;
+}
+
 bool TFileStream::IsOtherFile(const std::string& FileName) const {
   struct stat Named {};
   struct stat Open {};

@@ -60,6 +60,9 @@ public:
   // is then: for a reader that comes back after a pause, in which the
   // writer may have rewritten what was read ahead.
   void DropReadAhead() { FAheadLen = 0; }
+  // Up to MaxBytes of the file's end as it is now, read without moving
+  // Position or touching what was read ahead; "" when it cannot be read.
+  std::string ReadTail(int32_t MaxBytes) const;
 
   static constexpr int32_t FingerprintSize = 64;
 

@@ -358,7 +358,8 @@ TEST(HuntFight, AWholeFileParseEndsQuicklyInTheStateFollowingReaches) {
       S.H->ParseEntireFile(Log);
     } else {
       S.H->FollowLog(Log);
-      S.H->Parser->Reset(); // from the start, as the whole-file parse reads
+      S.H->Parser->Reset();  // from the start, as the whole-file parse reads
+      S.H->StaleSeconds = 0; // every line as if it had just been written
       S.H->CheckTimerTick();
     }
     TResult R{S.Elapsed(), S.Keys(), {}, S.Hunt().AttackState, S.Hunt().NextStyle, {}};
