@@ -35,6 +35,11 @@ public:
   // Refreshes held back while a parse ran (the debug log's and the pages')
   // are done now.
   virtual void FlushRefreshes() = 0;
+  // Called at least every 100 ms while a long read runs (a whole-file parse,
+  // a tick with a backlog): the window is painted and its timers run; user
+  // input waits, except what stops a whole-file parse (its Cancel button,
+  // closing the window), which may call back into the engine.
+  virtual void KeepResponsive() = 0;
 };
 
 } // namespace kelvo

@@ -48,12 +48,21 @@ public:
 // The value labels of the File page.
 enum class TFileLabel { FullFileName, FilePos, PollFileName, FileSize };
 
-// The File page's labels. PaintNow: the label is painted at once, while the
-// window is not serviced (the parse-all loop).
+// How far a whole-file parse has come.
+struct TParseProgress {
+  bool Running = false; // false once, when it has ended (read whole, cancelled or failed)
+  int64_t Done = 0;     // bytes read
+  int64_t Size = 0;     // the file's size when last asked
+  double BytesPerSecond = 0;
+};
+
+// The File page's labels and the progress of a whole-file parse. PaintNow:
+// the label is painted at once.
 class TFileView {
 public:
   virtual ~TFileView() = default;
   virtual void SetFileLabel(TFileLabel Label, const std::string& Text, bool PaintNow) = 0;
+  virtual void ShowParseProgress(const TParseProgress& Progress) = 0;
 };
 
 // The map page: a location report fills its map selector for the zone and

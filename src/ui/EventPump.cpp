@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QObject>
 #include <QPointer>
+#include <QWidget>
 
 #include <algorithm>
 #include <chrono>
@@ -42,10 +43,15 @@ bool IsUserInput(QEvent::Type Type) {
 // ExcludeUserInputEvents leaves the windowing system's input in Qt's queue,
 // but input that reaches the event loop as posted events (synthesised
 // clicks) is delivered all the same. While a pause runs, this holds that
-// input back too and posts it again when the pause is over.
+// input back too and posts it again when the pause is over. With a widget
+// whose input is allowed, the windowing system's input is taken from the
+// queue as well: it passes its window and reaches that widget, and what is
+// meant for any other widget is held.
 class TInputHold final : public QObject {
 public:
-  TInputHold() { QCoreApplication::instance()->installEventFilter(this); }
+  explicit TInputHold(const QWidget* Allowed = nullptr) : FAllowed(Allowed) {
+    QCoreApplication::instance()->installEventFilter(this);
+  }
   ~TInputHold() override {
     QCoreApplication::instance()->removeEventFilter(this);
     for (auto& [Receiver, Event] : FHeld)
@@ -55,26 +61,40 @@ public:
   TInputHold(const TInputHold&) = delete;
   TInputHold& operator=(const TInputHold&) = delete;
 
-  void Process() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+  void Process() {
+    QCoreApplication::processEvents(FAllowed ? QEventLoop::AllEvents
+                                             : QEventLoop::ExcludeUserInputEvents);
+  }
 
 protected:
   bool eventFilter(QObject* Receiver, QEvent* Event) override {
-    if (!IsUserInput(Event->type()))
+    if (!IsUserInput(Event->type()) && Event->type() != QEvent::Shortcut &&
+        Event->type() != QEvent::ShortcutOverride)
       return false;
+    if (FAllowed) {
+      if (!Receiver->isWidgetType())
+        return false; // a window hands its input on to the widget it is for
+      const auto* W = static_cast<const QWidget*>(Receiver);
+      if (W == FAllowed || FAllowed->isAncestorOf(W))
+        return false;
+      if (Event->type() == QEvent::ShortcutOverride)
+        return false; // asks, does nothing; the shortcut itself is held
+    }
     FHeld.emplace_back(Receiver, std::unique_ptr<QEvent>(Event->clone()));
     return true;
   }
 
 private:
+  const QWidget* FAllowed;
   std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> FHeld;
 };
 
 } // namespace
 
-void ProcessEventsExceptInput() {
+void ProcessEventsExceptInput(const QWidget* Allowed) {
   if (!QCoreApplication::instance())
     return;
-  TInputHold Hold;
+  TInputHold Hold(Allowed);
   Hold.Process();
 }
 

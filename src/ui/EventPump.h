@@ -10,10 +10,13 @@
 
 #include <cstdint>
 
-namespace kelvo {
+class QWidget;
 
+namespace kelvo {
 // Runs the pending events other than user input (timers, paints, layout).
-void ProcessEventsExceptInput();
+// Input for Allowed or a widget inside it (a Cancel button) is delivered
+// at once; other input waits until the engine's step has returned.
+void ProcessEventsExceptInput(const QWidget* Allowed = nullptr);
 
 // The platform clock as the window's engine sees it: Sleep runs the pending
 // events other than user input first; a pause longer than LongPauseMs does

@@ -10,9 +10,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace kelvo {
 
@@ -102,6 +105,16 @@ TFilePage::TFilePage(QWidget* Parent) : QWidget(Parent) {
   btnFileBrowse = new QPushButton(QStringLiteral("Browse for file"), this);
   FileRow->addWidget(btnFileBrowse);
   Top->addLayout(FileRow);
+  lblStatus = new QLabel(this);
+  {
+    QPalette P = lblStatus->palette();
+    P.setColor(QPalette::WindowText, QColor(0xB0, 0x30, 0x20));
+    lblStatus->setPalette(P);
+  }
+  lblStatus->setWordWrap(true);
+  lblStatus->hide();
+  Top->addWidget(lblStatus);
+  connect(cbxFileName, &QComboBox::editTextChanged, this, [this] { ShowStatus(QString()); });
 
   auto* VersionRow = new QHBoxLayout;
   // The account password typed when the game is started again after a lost
@@ -126,6 +139,19 @@ TFilePage::TFilePage(QWidget* Parent) : QWidget(Parent) {
   All->addWidget(lblFullFileName, 2, 2);
   All->addWidget(new QLabel(QStringLiteral("File position"), this), 3, 1);
   All->addWidget(lblFilePos, 3, 2);
+  auto* ProgressRow = new QHBoxLayout;
+  prbParse = new QProgressBar(this);
+  prbParse->setRange(0, 1000);
+  prbParse->setValue(0);
+  prbParse->setTextVisible(true);
+  prbParse->setFormat(QString());
+  prbParse->setToolTip(QStringLiteral("How much of the chat log the parse has read, and how fast"));
+  ProgressRow->addWidget(prbParse, 1);
+  btnCancelParse = new QPushButton(QStringLiteral("Cancel"), this);
+  btnCancelParse->setToolTip(QStringLiteral("Stop parsing; the figures keep what was read so far"));
+  btnCancelParse->setEnabled(false);
+  ProgressRow->addWidget(btnCancelParse);
+  All->addLayout(ProgressRow, 4, 1, 1, 2);
   Top->addLayout(All);
 
   btnTailFile = BigButton(1, this);
@@ -224,6 +250,24 @@ void TFilePage::SetFileLabel(TFileLabel Label, const std::string& Text, bool Pai
   L->setText(FileNameText(Text));
   if (PaintNow)
     L->repaint();
+}
+
+void TFilePage::ShowParseProgress(const TParseProgress& Progress) {
+  const double Share =
+      Progress.Size > 0 ? std::min(1.0, static_cast<double>(Progress.Done) / Progress.Size) : 1.0;
+  prbParse->setValue(static_cast<int>(Share * 1000));
+  const double MBps = Progress.BytesPerSecond / 1e6;
+  prbParse->setFormat(Progress.Running && Progress.Done == 0
+                          ? QStringLiteral("Parsing...")
+                          : QStringLiteral("%1% at %2 MB/s")
+                                .arg(static_cast<int>(Share * 100))
+                                .arg(MBps, 0, 'f', MBps < 10 ? 1 : 0));
+  btnCancelParse->setEnabled(Progress.Running);
+}
+
+void TFilePage::ShowStatus(const QString& Text) {
+  lblStatus->setText(Text);
+  lblStatus->setVisible(!Text.isEmpty());
 }
 
 } // namespace kelvo

@@ -12,6 +12,7 @@
 class QComboBox;
 class QLabel;
 class QListWidget;
+class QProgressBar;
 class QPushButton;
 class QToolButton;
 
@@ -38,15 +39,24 @@ public:
 
   // TFileView
   void SetFileLabel(TFileLabel Label, const std::string& Text, bool PaintNow) override;
+  void ShowParseProgress(const TParseProgress& Progress) override;
+
+  // A word for the player under the name box ("" hides it).
+  void ShowStatus(const QString& Text);
 
   QLabel* imgKelvo = nullptr;
   QComboBox* cbxFileName = nullptr;
   QPushButton* btnFileBrowse = nullptr;
   QPushButton* btnGamePassword = nullptr;
   QLabel* lblVersion = nullptr;
+  QLabel* lblStatus = nullptr;
   QToolButton* btnParseAll = nullptr;
   QLabel* lblFullFileName = nullptr;
   QLabel* lblFilePos = nullptr;
+  // The share of the file a whole-file parse has read, and its speed; Cancel
+  // ends the parse (enabled only while one runs).
+  QProgressBar* prbParse = nullptr;
+  QPushButton* btnCancelParse = nullptr;
   QToolButton* btnTailFile = nullptr;
   QLabel* lblPollFileName = nullptr;
   QLabel* lblFileSize = nullptr;

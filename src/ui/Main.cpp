@@ -8,6 +8,7 @@
 #include "ui/CombatPage.h"
 #include "ui/DropsPage.h"
 #include "ui/ErrorDisplay.h"
+#include "ui/EventPump.h"
 #include "ui/FilePage.h"
 #include "ui/MapPage.h"
 #include "ui/PasswordStore.h"
@@ -37,6 +38,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <utility>
 
 namespace kelvo {
 
@@ -164,6 +166,7 @@ void TfrmMain::CreatePages(TDAOCChatParser& Parser) {
   connect(FilePage->btnParseAll, &QToolButton::clicked, this,
           [this] { Guarded([this] { btnParseAllClick(); }); });
   connect(FilePage->btnTailFile, &QToolButton::clicked, this, [this] { btnTailFileClick(); });
+  connect(FilePage->btnCancelParse, &QPushButton::clicked, this, [this] { FCore->CancelParse(); });
   connect(FilePage->btnGamePassword, &QPushButton::clicked, this,
           [this] { Guarded([this] { btnGamePasswordClick(); }); });
 }
@@ -208,6 +211,14 @@ void TfrmMain::showEvent(QShowEvent* Event) {
 }
 
 void TfrmMain::closeEvent(QCloseEvent* Event) {
+  if (FCore && FCore->ParsingEntireFile && !FCore->CatchingUp) {
+    // The parse ends at its next line and the window closes when it has
+    // returned; closing now would free what the parse is using.
+    FCloseAfterParse = true;
+    FCore->CancelParse();
+    Event->ignore();
+    return;
+  }
   FormClose(); // a failed write is shown, and the window still closes
   tmrCheck->stop();
   Event->accept();
@@ -380,9 +391,29 @@ void TfrmMain::btnParseAllClick() {
     FilePage->SetFileLabel(TFileLabel::FileSize, "", false);
   }
   const std::string Name = FilePage->FileName();
+  if (Name.empty()) {
+    FilePage->ShowStatus(NoFileNameText());
+    return;
+  }
+  FilePage->ShowStatus(QString());
   AddToRecentFiles(Name);
   FilePage->SetFileLabel(TFileLabel::FullFileName, Name, true);
-  FCore->ParseEntireFile(Name);
+  try {
+    FCore->ParseEntireFile(Name);
+  } catch (...) {
+    CloseIfAsked();
+    throw;
+  }
+  CloseIfAsked();
+}
+
+QString TfrmMain::NoFileNameText() {
+  return QStringLiteral("Enter or browse for the game's chat.log first");
+}
+
+void TfrmMain::CloseIfAsked() {
+  if (std::exchange(FCloseAfterParse, false))
+    QTimer::singleShot(0, this, [this] { close(); });
 }
 
 void TfrmMain::btnTailFileClick() {
@@ -392,6 +423,12 @@ void TfrmMain::btnTailFileClick() {
     return;
   }
   const std::string Name = FilePage->FileName();
+  if (Name.empty() && FCore->Parser->LogFileName.empty()) {
+    FilePage->ShowStatus(NoFileNameText());
+    FilePage->btnTailFile->setChecked(false);
+    return;
+  }
+  FilePage->ShowStatus(QString());
   const bool Started = Guarded([&] {
     AddToRecentFiles(Name);
     FCore->FollowLog(Name);
@@ -424,6 +461,12 @@ void TfrmMain::FollowingStopped(const std::string& Error) {
 }
 
 // ---- TMainView ----
+
+void TfrmMain::KeepResponsive() {
+  // Only a whole-file parse can be cancelled; a tick's backlog is short.
+  ProcessEventsExceptInput(
+      FCore && FCore->ParsingEntireFile && !FCore->CatchingUp ? FilePage->btnCancelParse : nullptr);
+}
 
 void TfrmMain::FlushRefreshes() {
   FlushLog();

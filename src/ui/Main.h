@@ -96,6 +96,7 @@ public:
   void Log(const std::string& Text) override;
   bool IsOwnWindow(TWindowHandle Window) override;
   void FlushRefreshes() override;
+  void KeepResponsive() override;
 
 protected:
   void showEvent(QShowEvent* Event) override;
@@ -114,6 +115,11 @@ private:
   // Following ended by an error of a tick: the button goes up and the debug
   // log says why, beside the error display.
   void FollowingStopped(const std::string& Error);
+  // Closing the window while a whole file is parsed ends the parse, then
+  // closes.
+  bool FCloseAfterParse = false;
+  void CloseIfAsked();
+  static QString NoFileNameText();
 
   std::string FSettingsFile;
   TKeyboard& FKeyboard;

@@ -183,6 +183,63 @@ TEST_F(TParseModes, ParseAllShowsThePositionAtMostTwiceASecond) {
   EXPECT_FALSE(F.H.ParsingEntireFile);
 }
 
+TEST_F(TParseModes, ParseAllKeepsTheWindowPaintedShowsItsProgressAndCanBeCancelled) {
+  const std::string Log = Dir / "chat.log";
+  std::string Data;
+  for (int I = 0; I < 50; ++I)
+    Data += "[12:00:00] The goblin attacks you and you block the blow!\r\n";
+  WriteFile(Log, Data);
+  F.Clock.Step = 30; // each read of the clock: 30 ms
+  std::vector<uint32_t> Serviced;
+  F.View.OnKeepResponsive = [&] { Serviced.push_back(F.Clock.Tick); };
+  F.H.ParseEntireFile(Log);
+  // Serviced once 100 ms have passed since the last time, at the end of the
+  // line then parsed: never much later than that.
+  ASSERT_GE(Serviced.size(), 5u);
+  for (size_t I = 1; I < Serviced.size(); ++I) {
+    EXPECT_GE(Serviced[I] - Serviced[I - 1], 100u);
+    EXPECT_LE(Serviced[I] - Serviced[I - 1], 200u);
+  }
+  ASSERT_GE(F.View.Progress.size(), 3u);
+  EXPECT_TRUE(F.View.Progress.front().Running);
+  EXPECT_FALSE(F.View.Progress.back().Running);
+  EXPECT_EQ(F.View.Progress.back().Done, static_cast<int64_t>(Data.size()));
+  EXPECT_GT(F.View.Progress.back().BytesPerSecond, 0);
+
+  // Cancelled from the window while it is serviced: the parse ends after
+  // the line it is on, and keeps what it read.
+  F.View.Take();
+  F.View.OnKeepResponsive = [this] { F.H.CancelParse(); };
+  F.H.ParseEntireFile(Log);
+  const int Read = F.H.Parser->Enemies.Items(0)->Blocks;
+  EXPECT_GT(Read, 0);
+  EXPECT_LT(Read, 10);
+  EXPECT_THAT(F.View.Take(),
+              Contains("Log Parse cancelled at line " + std::to_string(Read) + " of " + Log));
+  EXPECT_FALSE(F.H.ParsingEntireFile);
+  EXPECT_FALSE(F.View.Progress.back().Running);
+  // The next parse starts afresh and reads to the end.
+  F.View.OnKeepResponsive = nullptr;
+  F.H.ParseEntireFile(Log);
+  EXPECT_EQ(F.H.Parser->Enemies.Items(0)->Blocks, 50);
+}
+
+TEST_F(TParseModes, OnlyALongTickKeepsTheWindowPainted) {
+  const std::string Log = Dir / "chat.log";
+  WriteFile(Log, "");
+  F.H.FollowLog(Log);
+  F.Clock.Step = 50;
+  std::string Lines;
+  for (int I = 0; I < 200; ++I)
+    Lines += "[12:00:00] You sit down.\r\n";
+  AppendFile(Log, Lines);
+  F.H.CheckTimerTick();
+  EXPECT_EQ(F.View.KeptResponsive, 0);
+  AppendFile(Log, Lines + Lines);
+  F.H.CheckTimerTick();
+  EXPECT_GT(F.View.KeptResponsive, 0);
+}
+
 TEST_F(TParseModes, ParseAllTwiceGivesTheSameStatistics) {
   const std::string Log = Dir / "chat.log";
   WriteFile(Log, "[12:00:00] The goblin attacks you and you block the blow!\r\n"

@@ -35,6 +35,16 @@ public:
     return W != 0 && std::find(OwnWindows.begin(), OwnWindows.end(), W) != OwnWindows.end();
   }
   void FlushRefreshes() override { Record("FlushRefreshes"); }
+  // Kept, not recorded: they come with the clock, not with the lines.
+  int KeptResponsive = 0;
+  std::function<void()> OnKeepResponsive;
+  void KeepResponsive() override {
+    ++KeptResponsive;
+    if (OnKeepResponsive)
+      OnKeepResponsive();
+  }
+  std::vector<TParseProgress> Progress;
+  void ShowParseProgress(const TParseProgress& P) override { Progress.push_back(P); }
 
   bool InStatsLocked() const override { return InLocked; }
   bool OutStatsLocked() const override { return OutLocked; }

@@ -9,6 +9,9 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <QProgressBar>
+#include <QPushButton>
+
 #include <gmock/gmock.h>
 
 #include <algorithm>
@@ -20,6 +23,9 @@
 
 namespace kelvo::test {
 namespace {
+
+using ::testing::Contains;
+using ::testing::StartsWith;
 
 // Counts the paint events of every widget.
 class TPaintCounter final : public QObject {
@@ -111,6 +117,75 @@ TEST_F(TWindowTest, APauseInAStepPaintsButLetsNoClickOrTickIn) {
   EXPECT_GT(IndexOf(Seen, "click"), IndexOf(Seen, "resume"));
   EXPECT_FALSE(W.tmrCheck->isActive()); // the click's parse-all ended following
   EXPECT_TRUE(Errors.empty()) << Errors.front();
+}
+
+// A clock that moves on 40 ms at every read, as during the parse of a large
+// file: the parse services the window every few lines.
+class TBusyClock final : public TClock {
+public:
+  uint32_t Tick = 1000;
+  uint32_t GetTickCount() override { return Tick += 40; }
+  double Now() override { return 0; }
+  void Sleep(uint32_t Ms) override { Tick += Ms; }
+};
+
+class TParseAllTest : public TWindowTest {
+protected:
+  TfrmMain& CreateBusy() {
+    Main = std::make_unique<TfrmMain>(BusyPlatform, SettingsFile());
+    Main->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(Main.get()));
+    const std::vector<std::string> Lines(
+        3000, "[12:00:00] The goblin attacks you and you block the blow!");
+    Log = WriteLog("chat.log", Lines);
+    Main->FilePage->cbxFileName->setEditText(QString::fromStdString(Log));
+    return *Main;
+  }
+  int Blocks() {
+    return Main->Parser().Enemies.Count() ? Main->Parser().Enemies.Items(0)->Blocks : 0;
+  }
+
+  TBusyClock Busy;
+  TEventLoopClock PumpingBusy{Busy};
+  const TPlatform BusyPlatform{PumpingBusy, PumpingKeyboard, Fakes.Windows, Fakes.Random,
+                               Fakes.Sound, Fakes.Processes, Fakes.Http};
+  std::string Log;
+};
+
+// The parse paints its progress and takes a click on its Cancel button at
+// once; a click anywhere else waits for the parse to end (were it let in,
+// the page jump it asks for would be refused during the parse).
+TEST_F(TParseAllTest, CancelIsTakenAtOnceAndOtherClicksWait) {
+  TfrmMain& W = CreateBusy();
+  PostClick(W.btnTaskSelect);
+  PostClick(W.FilePage->btnCancelParse);
+  TPaintCounter Paints;
+  W.FilePage->btnParseAll->click();
+  EXPECT_GT(Blocks(), 0);
+  EXPECT_LT(Blocks(), 100);
+  EXPECT_THAT(LogLines(), Contains(StartsWith("Parse cancelled at line ")));
+  EXPECT_GT(Paints.Count, 0);
+  EXPECT_FALSE(W.FilePage->btnCancelParse->isEnabled());
+  EXPECT_EQ(W.CurrentPage(), TMainView::pgFile);
+  QApplication::processEvents();
+  EXPECT_EQ(W.CurrentPage(), TMainView::pgTasking);
+
+  // Uncancelled, it reads to the end and shows the whole file read.
+  W.FilePage->btnParseAll->click();
+  EXPECT_EQ(Blocks(), 3000);
+  EXPECT_EQ(W.FilePage->prbParse->value(), W.FilePage->prbParse->maximum());
+  EXPECT_TRUE(Errors.empty());
+}
+
+TEST_F(TParseAllTest, ClosingTheWindowEndsTheParseThenCloses) {
+  TfrmMain& W = CreateBusy();
+  QTimer::singleShot(0, &W, [&W] { W.close(); });
+  W.FilePage->btnParseAll->click();
+  EXPECT_LT(Blocks(), 100);
+  EXPECT_TRUE(W.isVisible()); // not while the parse was still on the stack
+  QApplication::processEvents();
+  EXPECT_FALSE(W.isVisible());
+  EXPECT_TRUE(std::filesystem::exists(SettingsFile())); // closed the usual way
 }
 
 // Answers once the window's timer has run while it waits (or after 10 s).

@@ -145,6 +145,22 @@ TEST_F(TWindowTest, ParseAllOfAnEmptyFile) {
   EXPECT_EQ(W.FilePage->cbxFileName->itemText(0).toStdString(), Log);
 }
 
+TEST_F(TWindowTest, AnEmptyFileNameSaysWhatToDoUnderTheNameBox) {
+  TfrmMain& W = Create();
+  for (QToolButton* B : {W.FilePage->btnParseAll, W.FilePage->btnTailFile}) {
+    W.FilePage->cbxFileName->setEditText(QString());
+    B->click();
+    EXPECT_EQ(W.FilePage->lblStatus->text().toStdString(),
+              "Enter or browse for the game's chat.log first");
+    EXPECT_FALSE(W.FilePage->lblStatus->isHidden());
+    EXPECT_FALSE(W.FilePage->btnTailFile->isChecked());
+    EXPECT_TRUE(Errors.empty());
+    // Typing a name takes the word away.
+    W.FilePage->cbxFileName->setEditText(QStringLiteral("chat.log"));
+    EXPECT_TRUE(W.FilePage->lblStatus->isHidden());
+  }
+}
+
 TEST_F(TWindowTest, ParseAllOfAMissingFileShowsTheErrorAndEndsTheParse) {
   TfrmMain& W = Create();
   W.FilePage->cbxFileName->setEditText(QString::fromStdString(Dir / "nothing.log"));
@@ -158,7 +174,7 @@ TEST_F(TWindowTest, FollowThatCannotStartSaysSoAndLeavesTheButtonUp) {
   const struct {
     std::string Name;
     std::string Error;
-  } Cases[] = {{"", "Filename is blank"}, {Dir / "nothing.log", "nothing.log"}};
+  } Cases[] = {{Dir / "nothing.log", "nothing.log"}, {Dir.Path().string(), "Is a directory"}};
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Name);
     Main.reset();
