@@ -4,6 +4,7 @@
 // argument is the appended size in MB; compare the CPU time per MB across
 // sizes: it should stay flat as the block grows.
 #include "LogGenerator.h"
+#include "RealisticLog.h"
 
 #include "platform/fake/FakePlatform.h"
 #include "ui/FilePage.h"
@@ -63,6 +64,77 @@ BENCHMARK(BM_FollowTickAppended)
     ->Iterations(1)
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
+
+// The resident set in bytes, as the system counts it.
+double ResidentBytes() {
+  long Pages = 0, Resident = 0;
+  if (FILE* F = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(F, "%ld %ld", &Pages, &Resident) != 2)
+      Resident = 0;
+    std::fclose(F);
+  }
+  return static_cast<double>(Resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
+}
+
+// Following for hours, in minutes: the game writes 20 lines a second of a
+// player's log (50 kinds of enemies and 300 items, so that the statistics,
+// which grow with the names in the log, are full early), one tick a second.
+// Arg: the ticks, each of 20 lines. The resident set is taken after the
+// first eighth of them (the "first hour") and at the end; the growth per
+// 1,000 lines, scaled to 8 hours at 20 lines a second, must stay far below
+// 20 MB.
+void BM_FollowSoak(benchmark::State& State) {
+  const int Ticks = static_cast<int>(State.range(0));
+  constexpr int LinesPerTick = 20;
+  const std::string Log = std::filesystem::absolute("chat.log");
+  kelvo::TFakePlatform Fakes;
+  Fakes.Keyboard.IsAvailable = false;
+  for (auto _ : State) {
+    State.PauseTiming();
+    std::ofstream(Log, std::ios::binary | std::ios::trunc).close();
+    std::filesystem::remove("Items.ini");
+    kelvo::bench::TRealisticLogGenerator Gen(50, kelvo::bench::TRealisticLogGenerator::DefaultSeed,
+                                             300);
+    std::string Text;
+    Gen.Generate(Text, static_cast<size_t>(Ticks) * LinesPerTick * 90);
+    auto Main =
+        std::make_unique<kelvo::TfrmMain>(Fakes.Platform(), std::filesystem::absolute("kelvo.ini"));
+    Main->show();
+    Main->FilePage->cbxFileName->setEditText(QString::fromStdString(Log));
+    Main->FilePage->btnTailFile->click();
+    QApplication::processEvents();
+    State.ResumeTiming();
+
+    size_t At = 0;
+    double First = 0;
+    int64_t Lines = 0, FirstLines = 0;
+    for (int T = 0; T < Ticks && At < Text.size(); ++T) {
+      size_t End = At;
+      for (int L = 0; L < LinesPerTick && End < Text.size(); ++L, ++Lines)
+        End = Text.find('\n', End) + 1;
+      std::ofstream(Log, std::ios::binary | std::ios::app) << Text.substr(At, End - At);
+      At = End;
+      Main->tmrCheckTimer();
+      QApplication::processEvents();
+      if (T + 1 == Ticks / 8) {
+        First = ResidentBytes();
+        FirstLines = Lines;
+      }
+    }
+    const double Last = ResidentBytes();
+    State.PauseTiming();
+    const double PerThousand = (Last - First) / static_cast<double>(Lines - FirstLines) * 1000;
+    State.counters["lines"] = static_cast<double>(Lines);
+    State.counters["rss_first_MB"] = First / 1e6;
+    State.counters["rss_end_MB"] = Last / 1e6;
+    State.counters["growth_KB_per_1000_lines"] = PerThousand / 1e3;
+    State.counters["growth_MB_per_8h_at_20_per_s"] = PerThousand * 576.0 / 1e6;
+    Main.reset();
+    QApplication::processEvents();
+    State.ResumeTiming();
+  }
+}
+BENCHMARK(BM_FollowSoak)->Arg(8000)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 

@@ -1,0 +1,116 @@
+// A whole-file parse in the window (offscreen, the File page's button, the
+// pages refreshed and the window kept painted as a player sees it) against
+// kelvo-stats --json on the same generated log. Arg: the log's size in MB.
+// BM_WindowParseAll reports its time as a ratio of kelvo-stats' time, which
+// must stay at or under 1.2; run both in one invocation, stats first.
+#include "LogGenerator.h"
+#include "ScratchRun.h"
+
+#include "platform/fake/FakePlatform.h"
+#include "platform/linux/LinuxClock.h"
+#include "ui/FilePage.h"
+#include "ui/Main.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QToolButton>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace {
+
+std::map<int64_t, double> StatsSeconds; // by Arg: kelvo-stats' last time
+
+// The log of Arg MB, made once per size, with the item values it teaches
+// already in Items.ini, so that every run does the same work.
+std::string LogOf(int64_t MB) {
+  const std::string Name = "chat-" + std::to_string(MB) + ".log";
+  if (!std::filesystem::exists(Name)) {
+    std::string Text;
+    kelvo::bench::TLogGenerator Gen(1000);
+    Gen.Generate(Text, static_cast<size_t>(MB) << 20);
+    std::ofstream(Name, std::ios::binary) << Text;
+  }
+  return std::filesystem::absolute(Name);
+}
+
+bool RunStats(const std::string& Log) {
+  const char* Argv[] = {KELVO_STATS_EXE, "--json", Log.c_str(), nullptr};
+  posix_spawn_file_actions_t Actions;
+  posix_spawn_file_actions_init(&Actions);
+  posix_spawn_file_actions_addopen(&Actions, 1, "/dev/null", O_WRONLY, 0);
+  pid_t Pid = 0;
+  const int Err = posix_spawn(&Pid, Argv[0], &Actions, nullptr, const_cast<char**>(Argv), environ);
+  posix_spawn_file_actions_destroy(&Actions);
+  int Status = 0;
+  return Err == 0 && waitpid(Pid, &Status, 0) == Pid && WIFEXITED(Status) &&
+         WEXITSTATUS(Status) == 0;
+}
+
+void BM_KelvoStats(benchmark::State& State) {
+  const std::string Log = LogOf(State.range(0));
+  if (!RunStats(Log)) { // also the warm-up that writes Items.ini
+    State.SkipWithError("kelvo-stats failed");
+    return;
+  }
+  double Total = 0;
+  for (auto _ : State) {
+    const auto Start = std::chrono::steady_clock::now();
+    if (!RunStats(Log))
+      State.SkipWithError("kelvo-stats failed");
+    Total += std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+  }
+  StatsSeconds[State.range(0)] = Total / static_cast<double>(State.iterations());
+  State.SetBytesProcessed(State.iterations() *
+                          static_cast<int64_t>(std::filesystem::file_size(Log)));
+}
+
+void BM_WindowParseAll(benchmark::State& State) {
+  const std::string Log = LogOf(State.range(0));
+  kelvo::TFakePlatform Fakes;
+  kelvo::TLinuxClock Clock; // the real tick count paces the refreshes
+  Fakes.Keyboard.IsAvailable = false;
+  const kelvo::TPlatform Platform{Clock,       Fakes.Keyboard,  Fakes.Windows, Fakes.Random,
+                                  Fakes.Sound, Fakes.Processes, Fakes.Http};
+  auto Main = std::make_unique<kelvo::TfrmMain>(Platform, std::filesystem::absolute("kelvo.ini"));
+  Main->show();
+  Main->FilePage->cbxFileName->setEditText(QString::fromStdString(Log));
+  QApplication::processEvents();
+  double Total = 0;
+  for (auto _ : State) {
+    const auto Start = std::chrono::steady_clock::now();
+    Main->FilePage->btnParseAll->click();
+    QApplication::processEvents(); // what the parse left to paint
+    Total += std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+  }
+  const double Seconds = Total / static_cast<double>(State.iterations());
+  if (const auto S = StatsSeconds.find(State.range(0)); S != StatsSeconds.end())
+    State.counters["ratio_to_stats"] = Seconds / S->second;
+  State.SetBytesProcessed(State.iterations() *
+                          static_cast<int64_t>(std::filesystem::file_size(Log)));
+}
+
+BENCHMARK(BM_KelvoStats)->Arg(256)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowParseAll)->Arg(256)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication App(argc, argv);
+  return kelvo::bench::RunBenchmarksInScratchFolder(argc, argv);
+}
