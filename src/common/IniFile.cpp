@@ -272,7 +272,7 @@ void TIniFile::Commit(const std::vector<TWrite>& Writes) {
   for (const auto& L : Fresh.Lines)
     Data += L;
   if (const std::string Why =
-          ReplaceFile(Path, Data, Private ? std::optional<mode_t>(0600) : std::nullopt);
+          ReplaceFile(Path, Data, Private ? std::optional<mode_t>(0600) : std::nullopt, Lock);
       !Why.empty())
     Fail(Why);
   WriteCount.fetch_add(1, std::memory_order_relaxed);

@@ -19,7 +19,7 @@
 // what it found and replaces the file through a temporary file in the same
 // folder, so nobody's values are lost and a crash or a full disk never
 // leaves a half-written file. Temporary files of ours that an interrupted
-// write left behind are removed by a later write once they are a minute old.
+// write left behind are removed by the next write, which holds the lock.
 //
 // The file is read once, by the constructor; a missing or unreadable file
 // reads as empty. Writes go through to disk at once (or, between BeginUpdate
