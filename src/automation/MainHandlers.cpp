@@ -121,6 +121,7 @@ void TMainHandlers::WireParserEvents() {
   P.OnMustPerform = Bind(&TMainHandlers::ParserMustPerform);
   P.OnHealed = BindInt(&TMainHandlers::ParserHealed);
   P.ZoneMaps.OnWarning = [this](const std::string& Text) { Log(Text); };
+  P.Drops.OnWarning = [this](const std::string& Text) { Log(Text); };
 }
 
 void TMainHandlers::LoadSettings(const TIniFile& Ini) {
