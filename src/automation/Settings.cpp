@@ -80,17 +80,56 @@ std::vector<std::string> ReadRecentFiles(const TIniFile& Ini) {
   return List;
 }
 
-void AddToRecentFiles(std::vector<std::string>& List, std::string_view Name) {
+std::string AbsoluteFileName(std::string_view Name, const std::string& WorkingFolder) {
+  if (WorkingFolder.empty() && (Name.empty() || Name.front() != '/'))
+    return std::string(Name);
+  std::string Full = !Name.empty() && Name.front() == '/' ? std::string(Name)
+                                                          : WorkingFolder + "/" + std::string(Name);
+  // Part by part: "." and empty parts go, everything else stays.
+  std::string Out;
+  size_t Start = 0;
+  while (Start <= Full.size()) {
+    size_t End = Full.find('/', Start);
+    if (End == std::string::npos)
+      End = Full.size();
+    const std::string_view Part(Full.data() + Start, End - Start);
+    if (!Part.empty() && Part != ".")
+      (Out += '/') += Part;
+    Start = End + 1;
+  }
+  return Out.empty() ? "/" : Out;
+}
+
+std::string WorkingFolder() {
+  std::string Real;
+  if (char* Cwd = getcwd(nullptr, 0)) {
+    Real = Cwd;
+    free(Cwd);
+  }
+  struct stat Pwd, Dot;
+  if (const char* P = std::getenv("PWD"); P && P[0] == '/' && stat(P, &Pwd) == 0 &&
+                                          stat(".", &Dot) == 0 && Pwd.st_dev == Dot.st_dev &&
+                                          Pwd.st_ino == Dot.st_ino)
+    return P;
+  return Real;
+}
+
+void AddToRecentFiles(std::vector<std::string>& List, std::string_view Name,
+                      const std::string& WorkingFolder) {
   if (Name.empty())
     return;
+  const std::string Full = AbsoluteFileName(Name, WorkingFolder);
   // Exact: on Linux two names that differ only in case are two files.
-  const auto Found = std::find(List.begin(), List.end(), Name);
-  if (Found != List.end()) {
-    if (Found == List.begin())
-      return;
-    List.erase(Found);
+  const auto Found = std::find_if(List.begin(), List.end(), [&](const std::string& Entry) {
+    return !Entry.empty() && AbsoluteFileName(Entry, WorkingFolder) == Full;
+  });
+  if (Found != List.end() && Found == List.begin()) {
+    *Found = Full; // a relative entry stored before becomes the path it means here
+    return;
   }
-  List.insert(List.begin(), std::string(Name));
+  if (Found != List.end())
+    List.erase(Found);
+  List.insert(List.begin(), Full);
   while (List.size() > MaxRecentFiles)
     List.pop_back();
 }

@@ -34,10 +34,25 @@ std::string UserHome(const char* Home);
 // a missing entry read as empty.
 std::vector<std::string> ReadRecentFiles(const TIniFile& Ini);
 
-// Moves Name to the top of List (adding it when no entry is the same name,
-// byte for byte) and keeps the five newest entries. An empty Name is
-// ignored, and a Name already at the top keeps that entry as it is.
-void AddToRecentFiles(std::vector<std::string>& List, std::string_view Name);
+// Moves Name, made absolute against WorkingFolder, to the top of List
+// (adding it when no entry names the same path, byte for byte, once both are
+// made absolute against WorkingFolder) and keeps the five newest entries: a
+// "chat.log" opened in two folders is two files, and either is found again
+// from a third. Relative entries stored before are kept as they are until
+// they are used again. An empty Name is ignored.
+void AddToRecentFiles(std::vector<std::string>& List, std::string_view Name,
+                      const std::string& WorkingFolder);
+
+// Name made absolute against the absolute folder WorkingFolder, with "." parts
+// and doubled slashes dropped. Symbolic links stay as they are, and so do ".."
+// parts, whose meaning depends on them. A relative Name stays as it is when
+// WorkingFolder is "" (unknown).
+std::string AbsoluteFileName(std::string_view Name, const std::string& WorkingFolder);
+
+// The working folder as the user sees it: $PWD when it is the same folder
+// (the path through links the shell went), else the system's; "" when
+// neither can be told.
+std::string WorkingFolder();
 
 // Stores List as ReadRecentFiles reads it; entries past the new count stay
 // in the file but are no longer read. Throws KelvoError before writing

@@ -309,7 +309,7 @@ void TfrmMain::SaveSettings() {
 
 void TfrmMain::AddToRecentFiles(const std::string& Name) {
   std::vector<std::string> Recent = FilePage->RecentFiles();
-  kelvo::AddToRecentFiles(Recent, Name);
+  kelvo::AddToRecentFiles(Recent, Name, WorkingFolder());
   FilePage->SetRecentFiles(Recent);
 }
 

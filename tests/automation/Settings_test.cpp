@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -113,16 +115,16 @@ TEST_F(RecentFilesTest, ReadSurvivesADamagedCount) {
 
 TEST(AddToRecentFiles, NewNamesGoOnTopAndTheListKeepsFive) {
   List L = {"1", "2", "3", "4", "5", "6", "7", "8"}; // as read from a file
-  AddToRecentFiles(L, "new");
-  EXPECT_EQ(L, (List{"new", "1", "2", "3", "4"}));
+  AddToRecentFiles(L, "/l/new", "/w");
+  EXPECT_EQ(L, (List{"/l/new", "1", "2", "3", "4"}));
 
   L.clear();
-  for (const char* Name : {"a", "b", "c", "d", "e", "f"})
-    AddToRecentFiles(L, Name);
-  EXPECT_EQ(L, (List{"f", "e", "d", "c", "b"}));
+  for (const char* Name : {"/a", "/b", "/c", "/d", "/e", "/f"})
+    AddToRecentFiles(L, Name, "/w");
+  EXPECT_EQ(L, (List{"/f", "/e", "/d", "/c", "/b"}));
 
-  AddToRecentFiles(L, "");
-  EXPECT_EQ(L, (List{"f", "e", "d", "c", "b"}));
+  AddToRecentFiles(L, "", "/w");
+  EXPECT_EQ(L, (List{"/f", "/e", "/d", "/c", "/b"}));
 }
 
 TEST(AddToRecentFiles, AKnownNameMovesToTheTop) {
@@ -136,22 +138,75 @@ TEST(AddToRecentFiles, AKnownNameMovesToTheTop) {
        "/l/chat.log",
        {"/l/chat.log", "/l/a.log", "/l/b.log", "/l/d.log", "/l/e.log"}},
       // The last of five moves up and nothing is dropped.
-      {{"a", "b", "c", "d", "e"}, "e", {"e", "a", "b", "c", "d"}},
+      {{"/a", "/b", "/c", "/d", "/e"}, "/e", {"/e", "/a", "/b", "/c", "/d"}},
       // Names that differ only in case are different files.
-      {{"a", "b", "/L/Chat.log", "d", "e"},
+      {{"/a", "/b", "/L/Chat.log", "/d", "/e"},
        "/l/chat.LOG",
-       {"/l/chat.LOG", "a", "b", "/L/Chat.log", "d"}},
-      {{"Chat.log", "x"}, "CHAT.LOG", {"CHAT.LOG", "Chat.log", "x"}},
-      {{"x", "\xC9T\xC9.log"}, "\xE9t\xE9.log", {"\xE9t\xE9.log", "x", "\xC9T\xC9.log"}},
+       {"/l/chat.LOG", "/a", "/b", "/L/Chat.log", "/d"}},
+      {{"/w/Chat.log", "/x"}, "CHAT.LOG", {"/w/CHAT.LOG", "/w/Chat.log", "/x"}},
+      {{"/x", "/\xC9T\xC9.log"}, "/\xE9t\xE9.log", {"/\xE9t\xE9.log", "/x", "/\xC9T\xC9.log"}},
       // Whole entries only.
-      {{"chat.log"}, "chat.lo", {"chat.lo", "chat.log"}},
+      {{"/w/chat.log"}, "chat.lo", {"/w/chat.lo", "/w/chat.log"}},
       // An empty entry (as read from a file) is no match for anything.
-      {{"a", "", "b"}, "b", {"b", "a", ""}},
+      {{"/a", "", "/b"}, "/b", {"/b", "/a", ""}},
   };
   for (auto C : Cases) {
-    AddToRecentFiles(C.Before, C.Name);
+    AddToRecentFiles(C.Before, C.Name, "/w");
     EXPECT_EQ(C.Before, C.Want) << C.Name;
   }
+}
+
+// chat.log opened in one folder and then in another is two files, each kept
+// by its full path, so that a start from a third folder finds either.
+TEST(AddToRecentFiles, NamesAreKeptAbsoluteAndComparedSo) {
+  const struct {
+    List Before;
+    const char* Name;
+    const char* Folder;
+    List Want;
+  } Cases[] = {
+      {{}, "chat.log", "/game/a", {"/game/a/chat.log"}},
+      {{"/game/a/chat.log"}, "chat.log", "/game/b", {"/game/b/chat.log", "/game/a/chat.log"}},
+      // The same file by another spelling moves up rather than being added.
+      {{"/game/b/chat.log", "/game/a/chat.log"},
+       "./chat.log",
+       "/game/a",
+       {"/game/a/chat.log", "/game/b/chat.log"}},
+      {{"/x", "/game/a/chat.log"}, "a//./chat.log", "/game", {"/game/a/chat.log", "/x"}},
+      // A relative entry stored earlier stays as it is until it is used,
+      // and then it is the file it names in this folder.
+      {{"/x", "chat.log"}, "/y", "/game/c", {"/y", "/x", "chat.log"}},
+      {{"/x", "chat.log"}, "chat.log", "/game/c", {"/game/c/chat.log", "/x"}},
+      {{"chat.log", "/x"}, "/game/c/chat.log", "/game/c", {"/game/c/chat.log", "/x"}},
+      // Links and ".." are not resolved: they may lead elsewhere.
+      {{}, "../logs/chat.log", "/home/me/link", {"/home/me/link/../logs/chat.log"}},
+      // A working folder that cannot be told leaves the name as given.
+      {{}, "chat.log", "", {"chat.log"}},
+  };
+  for (auto C : Cases) {
+    AddToRecentFiles(C.Before, C.Name, C.Folder);
+    EXPECT_EQ(C.Before, C.Want) << C.Name << " in " << C.Folder;
+  }
+}
+
+TEST(AddToRecentFiles, TheWorkingFolderKeepsTheLinksTheShellWent) {
+  test::TTempDir Dir;
+  std::filesystem::create_directory(Dir / "real");
+  std::filesystem::create_directory_symlink(Dir / "real", Dir / "link");
+  const std::string Before = std::filesystem::current_path().string();
+  const char* OldPwd = std::getenv("PWD");
+  const std::string SavedPwd = OldPwd ? OldPwd : "";
+  ASSERT_EQ(chdir((Dir / "link").c_str()), 0);
+  setenv("PWD", (Dir / "link").c_str(), 1);
+  EXPECT_EQ(WorkingFolder(), Dir / "link");
+  // A PWD left over from elsewhere is not believed.
+  setenv("PWD", Before.c_str(), 1);
+  EXPECT_EQ(WorkingFolder(), std::filesystem::canonical(Dir / "real").string());
+  ASSERT_EQ(chdir(Before.c_str()), 0);
+  if (OldPwd)
+    setenv("PWD", SavedPwd.c_str(), 1);
+  else
+    unsetenv("PWD");
 }
 
 TEST_F(RecentFilesTest, WriteThenRead) {
