@@ -49,17 +49,18 @@ std::string UserHome(const char* Home) {
 }
 
 std::string SettingsFileName(const std::string& ProgramFile, const std::string& ConfigHome,
-                             const std::function<bool(const std::string& Folder)>& Writable) {
+                             const std::function<bool(const std::string& File)>& Exists) {
   const size_t Slash = ProgramFile.rfind('/');
   const size_t NameStart = Slash == std::string::npos ? 0 : Slash + 1;
   // A dot at the start of the name marks a hidden file, not an extension.
   const size_t Dot = ProgramFile.rfind('.');
   const size_t NameEnd = Dot != std::string::npos && Dot > NameStart ? Dot : ProgramFile.size();
   const std::string Folder = Slash == std::string::npos ? "."
-                             : Slash == 0               ? "/"
+                             : Slash == 0               ? ""
                                                         : ProgramFile.substr(0, Slash);
-  if (Writable(Folder))
-    return ProgramFile.substr(0, NameEnd) + ".ini";
+  const std::string Beside = ProgramFile.substr(0, NameEnd) + ".ini";
+  if (Exists(Beside) || Exists(Folder + "/CMakeCache.txt") || Exists(Folder + "/../CMakeCache.txt"))
+    return Beside;
   // The user's own configuration is private.
   const std::string UserFolder = ConfigHome + "/kelvo";
   MakeFolders(UserFolder, 0700);
@@ -67,9 +68,9 @@ std::string SettingsFileName(const std::string& ProgramFile, const std::string& 
 }
 
 std::string SettingsFileName(const std::string& ProgramFile) {
-  return SettingsFileName(
-      ProgramFile, UserConfigHome(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")),
-      [](const std::string& Folder) { return access(Folder.c_str(), W_OK) == 0; });
+  return SettingsFileName(ProgramFile,
+                          UserConfigHome(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")),
+                          [](const std::string& File) { return access(File.c_str(), F_OK) == 0; });
 }
 
 std::vector<std::string> ReadRecentFiles(const TIniFile& Ini) {

@@ -9,17 +9,20 @@ namespace kelvo {
 
 class TIniFile;
 
-// The settings file of the program at ProgramFile: beside the program with
-// the extension ".ini" when the program's folder is writable, else
-// "<config home>/kelvo/<program name>.ini" with the folder created when
-// missing. Creating the folder is best effort: when it fails, reads find an
-// empty file and the first write reports the file it could not write.
+// The settings file of the program at ProgramFile: the per-user
+// "<config home>/kelvo/<program name>.ini", with the folder created when
+// missing, as Linux programs keep it; beside the program with the extension
+// ".ini" when that file already exists there (a portable copy keeps its
+// settings with it) or the program runs from its build tree (a
+// CMakeCache.txt beside it or in the folder above). Creating the folder is
+// best effort: when it fails, reads find an empty file and the first write
+// reports the file it could not write.
 std::string SettingsFileName(const std::string& ProgramFile);
 
-// As above with the per-user folder and the writability test given, so that
-// both choices can be exercised without the real home folder.
+// As above with the per-user folder and the test for an existing file given,
+// so that every choice can be exercised without the real home folder.
 std::string SettingsFileName(const std::string& ProgramFile, const std::string& ConfigHome,
-                             const std::function<bool(const std::string& Folder)>& Writable);
+                             const std::function<bool(const std::string& File)>& Exists);
 
 // The per-user configuration folder from the values of XDG_CONFIG_HOME and
 // HOME (null when unset): XDG_CONFIG_HOME when it is an absolute path, else

@@ -17,37 +17,46 @@ namespace {
 
 using List = std::vector<std::string>;
 
-TEST(SettingsFileName, BesideAWritableProgram) {
+TEST(SettingsFileName, BesideTheProgramWhenOneIsThereOrInItsBuildTree) {
   const struct {
     const char* Program;
-    const char* Folder;
+    const char* There; // the one file that exists
     const char* Want;
   } Cases[] = {
-      {"/opt/kelvo/bin/kelvo", "/opt/kelvo/bin", "/opt/kelvo/bin/kelvo.ini"},
-      {"a/b/Kelvo.exe", "a/b", "a/b/Kelvo.ini"},
-      {"/opt/kelvo.d/kelvo", "/opt/kelvo.d", "/opt/kelvo.d/kelvo.ini"},
-      {"/opt/kelvo.tar.gz", "/opt", "/opt/kelvo.tar.ini"},
-      {"kelvo", ".", "kelvo.ini"},
-      {"/kelvo", "/", "/kelvo.ini"},
-      {"/opt/.kelvo", "/opt", "/opt/.kelvo.ini"},
+      // A portable copy keeps its settings.
+      {"/opt/kelvo/bin/kelvo", "/opt/kelvo/bin/kelvo.ini", "/opt/kelvo/bin/kelvo.ini"},
+      {"a/b/Kelvo.exe", "a/b/Kelvo.ini", "a/b/Kelvo.ini"},
+      {"/opt/kelvo.d/kelvo", "/opt/kelvo.d/kelvo.ini", "/opt/kelvo.d/kelvo.ini"},
+      {"/opt/kelvo.tar.gz", "/opt/kelvo.tar.ini", "/opt/kelvo.tar.ini"},
+      {"kelvo", "kelvo.ini", "kelvo.ini"},
+      {"/kelvo", "/kelvo.ini", "/kelvo.ini"},
+      {"/opt/.kelvo", "/opt/.kelvo.ini", "/opt/.kelvo.ini"},
+      // Run from the build tree: the program itself or a test binary below it.
+      {"/src/build/kelvo", "/src/build/CMakeCache.txt", "/src/build/kelvo.ini"},
+      {"/src/build/tests/t", "/src/build/tests/../CMakeCache.txt", "/src/build/tests/t.ini"},
+      {"kelvo", "./CMakeCache.txt", "kelvo.ini"},
+      // Anything else: the user's folder, whatever the program's folder allows.
+      {"/home/me/.local/bin/kelvo", "/home/me/.local/bin/kelvo-stats.ini", "@/kelvo/kelvo.ini"},
+      {"/src/build/a/b/kelvo", "/src/build/CMakeCache.txt", "@/kelvo/kelvo.ini"},
+      {"/usr/bin/kelvo", "/usr/share/CMakeCache.txt", "@/kelvo/kelvo.ini"},
   };
+  test::TTempDir Dir;
+  const std::string Home = Dir / "config";
   for (const auto& C : Cases) {
-    std::string Asked;
-    const auto Writable = [&](const std::string& Folder) {
-      Asked = Folder;
-      return true;
-    };
-    EXPECT_EQ(SettingsFileName(C.Program, "/nonexistent/config", Writable), C.Want) << C.Program;
-    EXPECT_EQ(Asked, C.Folder) << C.Program;
+    const auto Exists = [&](const std::string& File) { return File == C.There; };
+    std::string Want = C.Want;
+    if (Want.front() == '@')
+      Want = Home + Want.substr(1);
+    EXPECT_EQ(SettingsFileName(C.Program, Home, Exists), Want) << C.Program;
   }
 }
 
-TEST(SettingsFileName, InTheUserFolderWhenTheProgramsFolderIsReadOnly) {
+TEST(SettingsFileName, TheUserFolderIsMadePrivate) {
   test::TTempDir Dir;
   const std::string Home = Dir / "home/.config";
-  const auto ReadOnly = [](const std::string&) { return false; };
+  const auto Nothing = [](const std::string&) { return false; };
 
-  EXPECT_EQ(SettingsFileName("/usr/bin/kelvo", Home, ReadOnly), Home + "/kelvo/kelvo.ini");
+  EXPECT_EQ(SettingsFileName("/usr/bin/kelvo", Home, Nothing), Home + "/kelvo/kelvo.ini");
   struct stat St;
   ASSERT_EQ(stat((Home + "/kelvo").c_str(), &St), 0);
   EXPECT_TRUE(S_ISDIR(St.st_mode));
@@ -56,12 +65,25 @@ TEST(SettingsFileName, InTheUserFolderWhenTheProgramsFolderIsReadOnly) {
   EXPECT_EQ(St.st_mode & 0777, 0700u);
 
   // The folder exists now; the name keeps the program's letter case.
-  EXPECT_EQ(SettingsFileName("c.d/Kelvo.exe", Home, ReadOnly), Home + "/kelvo/Kelvo.ini");
+  EXPECT_EQ(SettingsFileName("c.d/Kelvo.exe", Home, Nothing), Home + "/kelvo/Kelvo.ini");
 }
 
-TEST(SettingsFileName, RealCheckFindsAWritableFolder) {
+TEST(SettingsFileName, RealCheckFindsTheFilesOnDisk) {
   test::TTempDir Dir;
-  EXPECT_EQ(SettingsFileName(Dir / "kelvo"), Dir / "kelvo.ini");
+  const char* OldXdg = std::getenv("XDG_CONFIG_HOME");
+  const std::string SavedXdg = OldXdg ? OldXdg : "";
+  setenv("XDG_CONFIG_HOME", (Dir / "config").c_str(), 1);
+  std::filesystem::create_directories(Dir / "prefix/bin");
+  // A writable folder alone is no reason to write beside the program.
+  EXPECT_EQ(SettingsFileName(Dir / "prefix/bin/kelvo"), Dir / "config/kelvo/kelvo.ini");
+  test::WriteFile(Dir / "prefix/bin/kelvo.ini", "");
+  EXPECT_EQ(SettingsFileName(Dir / "prefix/bin/kelvo"), Dir / "prefix/bin/kelvo.ini");
+  test::WriteFile(Dir / "prefix/CMakeCache.txt", "");
+  EXPECT_EQ(SettingsFileName(Dir / "prefix/bin/other"), Dir / "prefix/bin/other.ini");
+  if (OldXdg)
+    setenv("XDG_CONFIG_HOME", SavedXdg.c_str(), 1);
+  else
+    unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST(SettingsFileName, UserConfigHome) {
