@@ -314,7 +314,7 @@ void TMainHandlers::ParserLocation(TDAOCChatParser& Sender) {
 }
 
 void TMainHandlers::ParserLogOpened(TDAOCChatParser& Sender) {
-  Log("Session started: " + FormatSessionTime(Sender.LogDateTime()));
+  LogUtf8("Session started: " + FormatSessionTime(Sender.LogDateTime()));
   HuntAssist.ResetHuntState();
   Relaunch.RestartAt = 0;
 }
@@ -324,7 +324,7 @@ void TMainHandlers::ParserEscapeToExit(TDAOCChatParser&) {
 }
 
 void TMainHandlers::ParserLogClosed(TDAOCChatParser& Sender) {
-  Log("Session ended: " + FormatSessionTime(Sender.LogDateTime()));
+  LogUtf8("Session ended: " + FormatSessionTime(Sender.LogDateTime()));
   HuntAssist.SetAttackState(0);
 }
 

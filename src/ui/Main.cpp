@@ -235,7 +235,14 @@ void TfrmMain::SelectPage(int PageIndex) {
 }
 
 void TfrmMain::Log(const std::string& Text) {
-  QString Line = Latin1(Text);
+  LogLine(Latin1(Text));
+}
+
+void TfrmMain::LogUtf8(const std::string& Text) {
+  LogLine(QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size())));
+}
+
+void TfrmMain::LogLine(QString Line) {
   Line.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   if (EchoLog) {
     // A script reading the output sees each line as it is logged.
