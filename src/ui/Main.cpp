@@ -346,19 +346,13 @@ void TfrmMain::btnGamePasswordClick() {
                                         "keyboard layout cannot type."));
     return;
   }
-  std::string WhyNotStore;
+  std::string Said;
   // Asked by the player, who can answer an unlock prompt: a longer wait.
   FSecrets->SetTimeoutMs(120000);
-  const TPasswordStore::TPlace Place = FPasswords->Save(Password, WhyNotStore);
+  const TPasswordStore::TPlace Place = FPasswords->Save(Password, Said);
   FSecrets->SetTimeoutMs(10000);
-  std::string Said;
-  if (Place == TPasswordStore::TPlace::SecretStore) {
-    Said = "Game password saved in the desktop's secret store";
-  } else {
+  if (Place == TPasswordStore::TPlace::SettingsFile)
     FCore->Relaunch.SettingsPassword = Password;
-    Said = "Game password saved in the settings file " + FSettingsFile +
-           ", which only you can read; the desktop's secret store cannot be used: " + WhyNotStore;
-  }
   Log(Said);
   QMessageBox::information(this, Caption, Latin1(Said) + QStringLiteral("."));
 }
