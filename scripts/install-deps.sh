@@ -10,7 +10,7 @@ packages=(
   libx11-dev libxtst-dev
   libcanberra-dev libpulse-dev
   libcurl4-openssl-dev libxml2-dev libxslt1-dev libcpp-httplib-dev
-  xvfb xauth fonts-dejavu-core
+  xvfb xauth fonts-dejavu-core locales
   desktop-file-utils appstream dpkg-dev file
   wine wine64 gcc-mingw-w64-x86-64 openbox
 )

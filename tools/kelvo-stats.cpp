@@ -144,9 +144,9 @@ int main(int argc, char** argv) {
   TParseRun Run;
   TEventSink Sink(Mode, Parser);
   Sink.Wire(Parser);
-  Parser.ZoneMaps.OnWarning = [](const std::string& Text) {
-    std::cerr << "kelvo-stats: " << Text << "\n";
-  };
+  const auto Warn = [](const std::string& Text) { std::cerr << "kelvo-stats: " << Text << "\n"; };
+  Parser.ZoneMaps.OnWarning = Warn;
+  Parser.Drops.OnWarning = Warn;
 
   try {
     if (FileName.empty())

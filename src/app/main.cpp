@@ -62,15 +62,24 @@ public:
   }
 };
 
-// The settings file this program reads and writes (its folder is created
-// when it is the per-user one and missing).
-std::string ProgramSettingsFile() {
+// The program file, or "kelvo" when it cannot be told.
+std::string ProgramFile() {
   std::error_code Ec;
   const std::filesystem::path Self = std::filesystem::read_symlink("/proc/self/exe", Ec);
-  return kelvo::SettingsFileName(Ec ? std::string("kelvo") : Self.string());
+  return Ec ? std::string("kelvo") : Self.string();
 }
 
-void Usage(std::FILE* To) {
+struct TOptions {
+  bool UserData = false;
+  bool Follow = false;
+  bool PrintLog = false;
+  bool QuitAfterParse = false;
+  std::string ChatLog;
+  std::string ScreenshotDir;
+  int Width = 0, Height = 0; // 0: the window's own size
+};
+
+void Usage(std::FILE* To, const TOptions& O) {
   std::fputs(
       "usage: kelvo [--user-data] [--size WxH] [--follow] [--print-log] [--quit-after-parse]\n"
       "             [CHATLOG]\n"
@@ -88,30 +97,32 @@ void Usage(std::FILE* To) {
       "                      (the Map page shows the log's last location)\n"
       "  --size WxH          open the window W by H pixels (default 557x529)\n",
       To);
-  if (To == stdout)
-    std::fprintf(To,
-                 "\nSettings file: %s\n"
-                 "Items.ini, maps/ and the mob cache are kept in the working folder.\n",
-                 ProgramSettingsFile().c_str());
+  if (To != stdout)
+    return;
+  // The folders this very run would use, with the options given.
+  const std::string Program = ProgramFile();
+  const std::string Data =
+      O.UserData ? kelvo::UserDataDir(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"))
+                 : kelvo::WorkingFolder();
+  std::fprintf(To,
+               "\nSettings file: %s\n"
+               "Items.ini, maps/ and the mob cache are kept in %s%s.\n",
+               kelvo::SettingsFileName(Program).c_str(),
+               O.UserData ? "the data folder " : "the working folder ", Data.c_str());
+  const std::string Shipped =
+      kelvo::ShippedDataDir(std::filesystem::path(Program).parent_path().string());
+  if (!Shipped.empty())
+    std::fprintf(To, "Maps and transformation files shipped with Kelvo: %s\n", Shipped.c_str());
 }
-
-struct TOptions {
-  bool UserData = false;
-  bool Follow = false;
-  bool PrintLog = false;
-  bool QuitAfterParse = false;
-  std::string ChatLog;
-  std::string ScreenshotDir;
-  int Width = 0, Height = 0; // 0: the window's own size
-};
 
 // 0: go on; otherwise the exit status + 1.
 int ParseArguments(int Argc, char** Argv, TOptions& O) {
+  bool Help = false;
   for (int I = 1; I < Argc; ++I) {
     const std::string A = Argv[I];
     if (A == "--help" || A == "-h") {
-      Usage(stdout);
-      return 1;
+      Help = true; // told once every option is known: they change the folders named
+      continue;
     }
     if (A == "--version") {
       std::printf("kelvo %s\n", kelvo::TfrmMain::GetVersionText().c_str());
@@ -136,17 +147,21 @@ int ParseArguments(int Argc, char** Argv, TOptions& O) {
       O.ScreenshotDir = Argv[++I];
     } else if (!A.empty() && A[0] == '-') {
       std::fprintf(stderr, "kelvo: unknown option %s\n", A.c_str());
-      Usage(stderr);
+      Usage(stderr, O);
       return 3;
     } else if (O.ChatLog.empty()) {
       O.ChatLog = A;
     } else {
-      Usage(stderr);
+      Usage(stderr, O);
       return 3;
     }
   }
+  if (Help) {
+    Usage(stdout, O);
+    return 1;
+  }
   if ((!O.ScreenshotDir.empty() || O.QuitAfterParse) && (O.ChatLog.empty() || O.Follow)) {
-    Usage(stderr);
+    Usage(stderr, O);
     return 3;
   }
   return 0;

@@ -130,6 +130,7 @@ void TMainHandlers::WireParserEvents() {
   P.OnMustPerform = Bind(&TMainHandlers::ParserMustPerform);
   P.OnHealed = BindInt(&TMainHandlers::ParserHealed);
   P.ZoneMaps.OnWarning = [this](const std::string& Text) { Log(Text); };
+  P.Drops.OnWarning = [this](const std::string& Text) { Log(Text); };
 }
 
 void TMainHandlers::LoadSettings(const TIniFile& Ini) {
@@ -426,7 +427,7 @@ void TMainHandlers::ParserLocation(TDAOCChatParser& Sender) {
 }
 
 void TMainHandlers::ParserLogOpened(TDAOCChatParser& Sender) {
-  Log("Session started: " + FormatSessionTime(Sender.LogDateTime()));
+  LogUtf8("Session started: " + FormatSessionTime(Sender.LogDateTime()));
   HuntAssist.ResetHuntState();
   Relaunch.RestartAt = 0;
   FStaleLinkDeath = false;
@@ -443,7 +444,7 @@ void TMainHandlers::ParserEscapeToExit(TDAOCChatParser&) {
 }
 
 void TMainHandlers::ParserLogClosed(TDAOCChatParser& Sender) {
-  Log("Session ended: " + FormatSessionTime(Sender.LogDateTime()));
+  LogUtf8("Session ended: " + FormatSessionTime(Sender.LogDateTime()));
   HuntAssist.SetAttackState(0);
 }
 

@@ -93,6 +93,7 @@ public:
   // Jumps to a page unless a whole file is being parsed or the page is locked.
   void ShowPage(int PageIndex);
   void Log(const std::string& Text) { Views.Main.Log(Text); }
+  void LogUtf8(const std::string& Text) { Views.Main.LogUtf8(Text); }
 
   // Parsing modes. ParseEntireFile leaves ParsingEntireFile false even when
   // it fails, and shows the same figures however often it parses a file.

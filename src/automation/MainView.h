@@ -27,8 +27,11 @@ public:
   // Page navigation: the page lock and the page shown.
   virtual bool PageLocked() const = 0;
   virtual void SelectPage(int PageIndex) = 0;
-  // One line (or one entry holding several lines) at the end of the debug log.
+  // One line (or one entry holding several lines) at the end of the debug log,
+  // in the game's Latin-1 text.
   virtual void Log(const std::string& Text) = 0;
+  // As Log, for a line in UTF-8 (the locale's month names).
+  virtual void LogUtf8(const std::string& Text) = 0;
   // True for the main window and every other window of the program (its
   // dialogs and message boxes): keys are never typed while one is in front.
   virtual bool IsOwnWindow(TWindowHandle Window) = 0;

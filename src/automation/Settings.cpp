@@ -49,17 +49,18 @@ std::string UserHome(const char* Home) {
 }
 
 std::string SettingsFileName(const std::string& ProgramFile, const std::string& ConfigHome,
-                             const std::function<bool(const std::string& Folder)>& Writable) {
+                             const std::function<bool(const std::string& File)>& Exists) {
   const size_t Slash = ProgramFile.rfind('/');
   const size_t NameStart = Slash == std::string::npos ? 0 : Slash + 1;
   // A dot at the start of the name marks a hidden file, not an extension.
   const size_t Dot = ProgramFile.rfind('.');
   const size_t NameEnd = Dot != std::string::npos && Dot > NameStart ? Dot : ProgramFile.size();
   const std::string Folder = Slash == std::string::npos ? "."
-                             : Slash == 0               ? "/"
+                             : Slash == 0               ? ""
                                                         : ProgramFile.substr(0, Slash);
-  if (Writable(Folder))
-    return ProgramFile.substr(0, NameEnd) + ".ini";
+  const std::string Beside = ProgramFile.substr(0, NameEnd) + ".ini";
+  if (Exists(Beside) || Exists(Folder + "/CMakeCache.txt") || Exists(Folder + "/../CMakeCache.txt"))
+    return Beside;
   // The user's own configuration is private.
   const std::string UserFolder = ConfigHome + "/kelvo";
   MakeFolders(UserFolder, 0700);
@@ -67,9 +68,9 @@ std::string SettingsFileName(const std::string& ProgramFile, const std::string& 
 }
 
 std::string SettingsFileName(const std::string& ProgramFile) {
-  return SettingsFileName(
-      ProgramFile, UserConfigHome(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")),
-      [](const std::string& Folder) { return access(Folder.c_str(), W_OK) == 0; });
+  return SettingsFileName(ProgramFile,
+                          UserConfigHome(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")),
+                          [](const std::string& File) { return access(File.c_str(), F_OK) == 0; });
 }
 
 std::vector<std::string> ReadRecentFiles(const TIniFile& Ini) {
@@ -80,17 +81,56 @@ std::vector<std::string> ReadRecentFiles(const TIniFile& Ini) {
   return List;
 }
 
-void AddToRecentFiles(std::vector<std::string>& List, std::string_view Name) {
+std::string AbsoluteFileName(std::string_view Name, const std::string& WorkingFolder) {
+  if (WorkingFolder.empty() && (Name.empty() || Name.front() != '/'))
+    return std::string(Name);
+  std::string Full = !Name.empty() && Name.front() == '/' ? std::string(Name)
+                                                          : WorkingFolder + "/" + std::string(Name);
+  // Part by part: "." and empty parts go, everything else stays.
+  std::string Out;
+  size_t Start = 0;
+  while (Start <= Full.size()) {
+    size_t End = Full.find('/', Start);
+    if (End == std::string::npos)
+      End = Full.size();
+    const std::string_view Part(Full.data() + Start, End - Start);
+    if (!Part.empty() && Part != ".")
+      (Out += '/') += Part;
+    Start = End + 1;
+  }
+  return Out.empty() ? "/" : Out;
+}
+
+std::string WorkingFolder() {
+  std::string Real;
+  if (char* Cwd = getcwd(nullptr, 0)) {
+    Real = Cwd;
+    free(Cwd);
+  }
+  struct stat Pwd, Dot;
+  if (const char* P = std::getenv("PWD"); P && P[0] == '/' && stat(P, &Pwd) == 0 &&
+                                          stat(".", &Dot) == 0 && Pwd.st_dev == Dot.st_dev &&
+                                          Pwd.st_ino == Dot.st_ino)
+    return P;
+  return Real;
+}
+
+void AddToRecentFiles(std::vector<std::string>& List, std::string_view Name,
+                      const std::string& WorkingFolder) {
   if (Name.empty())
     return;
+  const std::string Full = AbsoluteFileName(Name, WorkingFolder);
   // Exact: on Linux two names that differ only in case are two files.
-  const auto Found = std::find(List.begin(), List.end(), Name);
-  if (Found != List.end()) {
-    if (Found == List.begin())
-      return;
-    List.erase(Found);
+  const auto Found = std::find_if(List.begin(), List.end(), [&](const std::string& Entry) {
+    return !Entry.empty() && AbsoluteFileName(Entry, WorkingFolder) == Full;
+  });
+  if (Found != List.end() && Found == List.begin()) {
+    *Found = Full; // a relative entry stored before becomes the path it means here
+    return;
   }
-  List.insert(List.begin(), std::string(Name));
+  if (Found != List.end())
+    List.erase(Found);
+  List.insert(List.begin(), Full);
   while (List.size() > MaxRecentFiles)
     List.pop_back();
 }

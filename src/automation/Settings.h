@@ -9,17 +9,20 @@ namespace kelvo {
 
 class TIniFile;
 
-// The settings file of the program at ProgramFile: beside the program with
-// the extension ".ini" when the program's folder is writable, else
-// "<config home>/kelvo/<program name>.ini" with the folder created when
-// missing. Creating the folder is best effort: when it fails, reads find an
-// empty file and the first write reports the file it could not write.
+// The settings file of the program at ProgramFile: the per-user
+// "<config home>/kelvo/<program name>.ini", with the folder created when
+// missing, as Linux programs keep it; beside the program with the extension
+// ".ini" when that file already exists there (a portable copy keeps its
+// settings with it) or the program runs from its build tree (a
+// CMakeCache.txt beside it or in the folder above). Creating the folder is
+// best effort: when it fails, reads find an empty file and the first write
+// reports the file it could not write.
 std::string SettingsFileName(const std::string& ProgramFile);
 
-// As above with the per-user folder and the writability test given, so that
-// both choices can be exercised without the real home folder.
+// As above with the per-user folder and the test for an existing file given,
+// so that every choice can be exercised without the real home folder.
 std::string SettingsFileName(const std::string& ProgramFile, const std::string& ConfigHome,
-                             const std::function<bool(const std::string& Folder)>& Writable);
+                             const std::function<bool(const std::string& File)>& Exists);
 
 // The per-user configuration folder from the values of XDG_CONFIG_HOME and
 // HOME (null when unset): XDG_CONFIG_HOME when it is an absolute path, else
@@ -34,10 +37,25 @@ std::string UserHome(const char* Home);
 // a missing entry read as empty.
 std::vector<std::string> ReadRecentFiles(const TIniFile& Ini);
 
-// Moves Name to the top of List (adding it when no entry is the same name,
-// byte for byte) and keeps the five newest entries. An empty Name is
-// ignored, and a Name already at the top keeps that entry as it is.
-void AddToRecentFiles(std::vector<std::string>& List, std::string_view Name);
+// Moves Name, made absolute against WorkingFolder, to the top of List
+// (adding it when no entry names the same path, byte for byte, once both are
+// made absolute against WorkingFolder) and keeps the five newest entries: a
+// "chat.log" opened in two folders is two files, and either is found again
+// from a third. Relative entries stored before are kept as they are until
+// they are used again. An empty Name is ignored.
+void AddToRecentFiles(std::vector<std::string>& List, std::string_view Name,
+                      const std::string& WorkingFolder);
+
+// Name made absolute against the absolute folder WorkingFolder, with "." parts
+// and doubled slashes dropped. Symbolic links stay as they are, and so do ".."
+// parts, whose meaning depends on them. A relative Name stays as it is when
+// WorkingFolder is "" (unknown).
+std::string AbsoluteFileName(std::string_view Name, const std::string& WorkingFolder);
+
+// The working folder as the user sees it: $PWD when it is the same folder
+// (the path through links the shell went), else the system's; "" when
+// neither can be told.
+std::string WorkingFolder();
 
 // Stores List as ReadRecentFiles reads it; entries past the new count stay
 // in the file but are no longer read. Throws KelvoError before writing

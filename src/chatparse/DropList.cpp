@@ -2,6 +2,7 @@
 
 #include "chatparse/TextHelpers.h"
 #include "common/IniFile.h"
+#include "common/KelvoError.h"
 #include "common/Text.h"
 
 namespace kelvo {
@@ -30,13 +31,20 @@ void TDropItem::SetName(std::string_view NewName) {
 void TDropItem::LoadValue() {
   if (!Owner || !TIniFile::IsStorableKey(Name))
     return;
-  Value = Owner->FValues.Read(Owner->ItemsFileName).ReadInteger(SellValueSection, Name, Value);
+  if (const TIniFile* Values = Owner->UsableValues())
+    Value = Values->ReadInteger(SellValueSection, Name, Value);
 }
 
 void TDropItem::SaveValue() {
-  if (!Owner || !TIniFile::IsStorableKey(Name))
+  if (!Owner || !TIniFile::IsStorableKey(Name) || !Owner->UsableValues())
     return;
-  Owner->FValues.WriteInteger(Owner->ItemsFileName, SellValueSection, Name, Value);
+  // A file that cannot take the value must not stop the parse: the value is
+  // known for this run all the same.
+  try {
+    Owner->FValues.WriteInteger(Owner->ItemsFileName, SellValueSection, Name, Value);
+  } catch (const KelvoError& E) {
+    Owner->Warn(std::string(E.what()) + ". Sell values are kept for this run only.");
+  }
 }
 
 void TDropItem::SetValue(int32_t V) {
@@ -103,6 +111,20 @@ int TDropItemList::IndexOfDrop(std::string_view Name, std::string_view Source) c
   if (SameText(Item.Name, Name) && SameText(Item.Source, Source))
     return I;
   return ScanForPair(Name, Source);
+}
+
+const TIniFile* TDropItemList::UsableValues() {
+  const TIniFile& Values = FValues.Read(ItemsFileName);
+  if (Values.Problem().empty())
+    return &Values;
+  Warn("Cannot use " + ItemsFileName + ": " + Values.Problem() +
+       ". Sell values are kept for this run only.");
+  return nullptr;
+}
+
+void TDropItemList::Warn(const std::string& Text) {
+  if (FWarned.insert(Text).second && OnWarning)
+    OnWarning(Text);
 }
 
 void TDropItemList::Clear() {

@@ -6,7 +6,9 @@
 #include "common/RecordPool.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -38,7 +40,8 @@ public:
   // absent or not a number.
   void LoadValue();
   // Writes Value under [SellValue]. Names the INI format cannot hold as keys
-  // are kept in memory only.
+  // are kept in memory only, and so is every value while the file cannot be
+  // used or written (the list's OnWarning is told why, once).
   void SaveValue();
   // Stores and saves V when it differs from Value.
   void SetValue(int32_t V);
@@ -53,6 +56,11 @@ public:
   // change by another program is seen within a second), and writes go
   // through at once.
   std::string ItemsFileName = "Items.ini";
+  // Told once per reason why the item value file cannot be read or written
+  // (saved as UTF-16, unreadable, a folder, a FIFO, read-only...); values are
+  // then kept in memory for this run and the file is left as it is. May be
+  // empty.
+  std::function<void(const std::string& Text)> OnWarning;
 
   TDropItemList() = default;
   TDropItemList(const TDropItemList&) = delete;
@@ -73,6 +81,10 @@ private:
   static uint64_t PairHash(std::string_view Name, std::string_view Source);
   // The first item whose name and source both match (any case), by a scan.
   int ScanForPair(std::string_view Name, std::string_view Source) const;
+  // The item value file as it stands, or null (after telling why) when it is
+  // there but cannot be used.
+  const TIniFile* UsableValues();
+  void Warn(const std::string& Text);
 
   std::vector<std::unique_ptr<TDropItem>> FItems;
   std::unordered_map<std::string, std::vector<int>> FIndex; // folded name -> indexes
@@ -83,6 +95,7 @@ private:
   // practice, still find their item by a scan.
   THashIndex FPairIndex;
   TIniFileCache FValues;
+  std::set<std::string> FWarned;
   mutable std::string FKey; // lookup buffer, reused so a lookup does not allocate
 };
 

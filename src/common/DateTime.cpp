@@ -1,11 +1,14 @@
 #include "common/DateTime.h"
 
 #include "common/KelvoError.h"
+#include "common/Text.h"
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <cwchar>
+#include <iterator>
 
 namespace kelvo {
 
@@ -76,9 +79,14 @@ std::string FormatSessionTime(TDateTime DT) {
   Tm.tm_hour = P.Hour;
   Tm.tm_min = P.Min;
   Tm.tm_sec = P.Sec;
-  char Buf[64];
-  const size_t N = std::strftime(Buf, sizeof Buf, "%d %b @ %H:%M", &Tm);
-  return std::string(Buf, N);
+  // The wide form, which the C library gives from the locale's own names
+  // whatever character set LC_CTYPE has, is then written as UTF-8.
+  wchar_t Buf[64];
+  const size_t N = std::wcsftime(Buf, std::size(Buf), L"%d %b @ %H:%M", &Tm);
+  std::string Out;
+  for (size_t I = 0; I < N; ++I)
+    AppendUtf8(Out, static_cast<char32_t>(Buf[I]));
+  return Out;
 }
 
 } // namespace kelvo

@@ -27,7 +27,9 @@ TDateTimeParts DecodeDateTime(TDateTime DT);
 std::string FormatIsoDateTime(TDateTime DT);
 // "hh:nn:ss", 24-hour.
 std::string FormatClockTime(TDateTime DT);
-// "dd mmm @ hh:nn" with the locale's abbreviated month name (LC_TIME).
+// "dd mmm @ hh:nn" with the locale's abbreviated month name (LC_TIME), in
+// UTF-8 whatever the locale's character set: a month name such as "мар" has
+// no place in the game's Latin-1 text.
 std::string FormatSessionTime(TDateTime DT);
 
 } // namespace kelvo

@@ -48,9 +48,10 @@ constexpr int TempSuffixLength = 6; // mkstemp's "XXXXXX"
 constexpr time_t StaleTempSeconds = 60;
 
 // Removes temporary files that an interrupted write of Path left behind: our
-// naming pattern, a regular file of ours, untouched for a minute (a write in
-// progress in another program is younger than that).
-void RemoveStaleTemporaries(const std::string& Path) {
+// naming pattern, a regular file of ours, and either untouched for a minute
+// (a write in progress in another program is younger than that) or, with
+// LockHeld, of any age (no other writer can be at work).
+void RemoveStaleTemporaries(const std::string& Path, bool LockHeld) {
   const std::string Hidden = HiddenBeside(Path);
   const std::string Dir = FolderOf(Path);
   const std::string Prefix =
@@ -69,7 +70,7 @@ void RemoveStaleTemporaries(const std::string& Path) {
     struct stat St;
     const std::string Full = Dir + "/" + std::string(Name);
     if (Pattern && lstat(Full.c_str(), &St) == 0 && S_ISREG(St.st_mode) && St.st_uid == geteuid() &&
-        Now - St.st_mtime > StaleTempSeconds)
+        (LockHeld || Now - St.st_mtime > StaleTempSeconds))
       unlink(Full.c_str());
   }
   closedir(D);
@@ -120,8 +121,10 @@ std::string SystemReason(int Error) {
   return std::strerror(Error);
 }
 
-std::string ReplaceFile(const std::string& Path, std::string_view Data,
-                        std::optional<mode_t> NewMode) {
+namespace {
+
+std::string Replace(const std::string& Path, std::string_view Data, std::optional<mode_t> NewMode,
+                    bool LockHeld) {
   struct stat Old;
   const bool Existed = stat(Path.c_str(), &Old) == 0;
   // Renaming over a file needs only the folder's permission; a file its
@@ -133,7 +136,7 @@ std::string ReplaceFile(const std::string& Path, std::string_view Data,
                       : Existed ? (Old.st_mode & 07777)
                                 : (0644 & ~CurrentUmask());
 
-  RemoveStaleTemporaries(Path);
+  RemoveStaleTemporaries(Path, LockHeld);
   std::string Temp = HiddenBeside(Path) + ".XXXXXX";
   const int Fd = mkostemp(Temp.data(), O_CLOEXEC);
   if (Fd < 0)
@@ -156,6 +159,18 @@ std::string ReplaceFile(const std::string& Path, std::string_view Data,
     close(DirFd);
   }
   return "";
+}
+
+} // namespace
+
+std::string ReplaceFile(const std::string& Path, std::string_view Data,
+                        std::optional<mode_t> NewMode) {
+  return Replace(Path, Data, NewMode, false);
+}
+
+std::string ReplaceFile(const std::string& Path, std::string_view Data, std::optional<mode_t> Mode,
+                        const TWriteLock& Lock) {
+  return Replace(Path, Data, Mode, Lock.Error().empty());
 }
 
 TWriteLock::TWriteLock(const std::string& Path) {

@@ -3,7 +3,8 @@
 // to a temporary file beside it, which is then renamed over it; and an
 // advisory lock beside a file for writers of several programs. Temporary
 // files of ours that an interrupted write left behind are removed by a later
-// write once they are a minute old.
+// write: at once when that write holds the file's lock, else once they are a
+// minute old.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,14 @@ bool ResolveLinks(std::string& Path);
 // failed.
 std::string ReplaceFile(const std::string& Path, std::string_view Data,
                         std::optional<mode_t> Mode = std::nullopt);
+
+class TWriteLock;
+
+// As above, by a writer holding Lock, taken on Path: every writer of Path holds it
+// while its temporary file exists, so any temporary of ours found now was
+// left by a writer that died, and is removed whatever its age.
+std::string ReplaceFile(const std::string& Path, std::string_view Data, std::optional<mode_t> Mode,
+                        const TWriteLock& Lock);
 
 // The process's file creation mask, read without changing it.
 mode_t CurrentUmask();

@@ -48,17 +48,38 @@ bool LooksLikeUtf16(std::string_view Data) {
   return Data.starts_with("\xFF\xFE") || Data.starts_with("\xFE\xFF");
 }
 
-// Reads FileName into Text; Missing leaves Text empty.
-TIniFile::TState Load(const std::string& FileName, TIniFile::TText& Text) {
+constexpr std::string_view Utf16Reason = "it is saved as UTF-16; save it as ANSI or UTF-8 text";
+
+// Reads FileName into Text; Missing leaves Text empty. Why tells why a file
+// that is there cannot be used.
+TIniFile::TState Load(const std::string& FileName, TIniFile::TText& Text, std::string& Why) {
   Text = TIniFile::TText{};
-  // O_NONBLOCK keeps a FIFO in place of the file from blocking the read.
-  const int Fd = open(FileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (Fd < 0)
-    return errno == ENOENT || errno == ENOTDIR ? TIniFile::TState::Missing
-                                               : TIniFile::TState::Unreadable;
-  std::string Data;
+  Why.clear();
+  // Looked at before opening: opening a FIFO or a device may block or have
+  // effects of its own.
   struct stat St;
+  if (stat(FileName.c_str(), &St) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR)
+      return TIniFile::TState::Missing;
+    Why = SystemReason(errno);
+    return TIniFile::TState::Unreadable;
+  }
+  if (!S_ISREG(St.st_mode)) {
+    Why = S_ISDIR(St.st_mode) ? "it is a folder" : "it is not a regular file";
+    return TIniFile::TState::Unreadable;
+  }
+  // O_NONBLOCK: a FIFO put in its place since the look above must not block.
+  const int Fd = open(FileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (Fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR)
+      return TIniFile::TState::Missing;
+    Why = SystemReason(errno);
+    return TIniFile::TState::Unreadable;
+  }
+  std::string Data;
   bool Ok = fstat(Fd, &St) == 0 && S_ISREG(St.st_mode);
+  if (!Ok)
+    Why = "it is not a regular file";
   char Buf[65536];
   while (Ok) {
     const ssize_t N = read(Fd, Buf, sizeof Buf);
@@ -66,6 +87,8 @@ TIniFile::TState Load(const std::string& FileName, TIniFile::TText& Text) {
       continue;
     if (N <= 0) {
       Ok = N == 0;
+      if (!Ok)
+        Why = SystemReason(errno);
       break;
     }
     Data.append(Buf, static_cast<size_t>(N));
@@ -73,8 +96,10 @@ TIniFile::TState Load(const std::string& FileName, TIniFile::TText& Text) {
   close(Fd);
   if (!Ok)
     return TIniFile::TState::Unreadable;
-  if (LooksLikeUtf16(Data))
+  if (LooksLikeUtf16(Data)) {
+    Why = Utf16Reason;
     return TIniFile::TState::Utf16;
+  }
   size_t Start = 0;
   if (Data.compare(0, 3, "\xEF\xBB\xBF") == 0) {
     Text.Bom = true;
@@ -98,15 +123,14 @@ TIniFile::TIniFile(std::string FileName) : FFileName(std::move(FileName)) {
   // different identity afterwards.
   TIdentity Id;
   const bool Known = Identify(FFileName, Id);
-  FState = Load(FFileName, FText);
+  FState = Load(FFileName, FText, FProblem);
   if (Known)
     FIdentity = Id;
 }
 
 void TIniFile::CheckReadable() const {
   if (FState == TState::Utf16)
-    throw KelvoError("Cannot use " + FFileName +
-                     ": it is saved as UTF-16; save it as ANSI or UTF-8 text");
+    throw KelvoError("Cannot use " + FFileName + ": " + FProblem);
 }
 
 std::string TIniFile::ReadString(std::string_view Section, std::string_view Key,
@@ -252,12 +276,14 @@ void TIniFile::Commit(const std::vector<TWrite>& Writes) {
     Fail(Lock.Error());
   // Afresh under the lock: another program may have written since we read.
   TText Fresh;
-  switch (Load(Path, Fresh)) {
+  std::string Why;
+  switch (Load(Path, Fresh, Why)) {
   case TState::Unreadable:
-    Fail("the file could not be read"); // writing would replace content never seen
+    // Writing would replace content never seen.
+    Fail("the file could not be read (" + Why + ")");
     break;
   case TState::Utf16:
-    Fail("it is saved as UTF-16; save it as ANSI or UTF-8 text");
+    Fail(Why);
     break;
   case TState::Missing:
   case TState::Read:
@@ -272,7 +298,7 @@ void TIniFile::Commit(const std::vector<TWrite>& Writes) {
   for (const auto& L : Fresh.Lines)
     Data += L;
   if (const std::string Why =
-          ReplaceFile(Path, Data, Private ? std::optional<mode_t>(0600) : std::nullopt);
+          ReplaceFile(Path, Data, Private ? std::optional<mode_t>(0600) : std::nullopt, Lock);
       !Why.empty())
     Fail(Why);
   WriteCount.fetch_add(1, std::memory_order_relaxed);
@@ -283,6 +309,7 @@ void TIniFile::Commit(const std::vector<TWrite>& Writes) {
     FIdentity.reset();
   FText = std::move(Fresh);
   FState = TState::Read;
+  FProblem.clear();
 }
 
 bool TIniFile::ChangedOnDisk() const {

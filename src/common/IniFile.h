@@ -11,7 +11,9 @@
 // Writing changes only the line of the key (or adds it, and the section when
 // missing) and keeps every other byte of the file as it was, a UTF-8 byte
 // order mark included. A file saved as UTF-16 is neither read nor written:
-// its first use fails with an error naming it.
+// its first use fails with an error naming it. Problem() tells, before any
+// use, why a file that is there cannot be used, for a caller that goes on
+// without it.
 //
 // Several programs may write one file (two windows, or the window and
 // kelvo-stats on Items.ini): each write takes an advisory lock on a lock file
@@ -19,7 +21,7 @@
 // what it found and replaces the file through a temporary file in the same
 // folder, so nobody's values are lost and a crash or a full disk never
 // leaves a half-written file. Temporary files of ours that an interrupted
-// write left behind are removed by a later write once they are a minute old.
+// write left behind are removed by the next write, which holds the lock.
 //
 // The file is read once, by the constructor; a missing or unreadable file
 // reads as empty. Writes go through to disk at once (or, between BeginUpdate
@@ -40,6 +42,11 @@ public:
   explicit TIniFile(std::string FileName);
 
   const std::string& FileName() const { return FFileName; }
+  // Why the file, which is there, could not be read when it was last read
+  // ("it is saved as UTF-16; ...", "it is a folder", "it is not a regular
+  // file" for a FIFO or a device, which is never opened, or the system's
+  // reason); "" when it was read or is missing.
+  const std::string& Problem() const { return FProblem; }
 
   // Throw KelvoError naming the file when it is saved as UTF-16.
   std::string ReadString(std::string_view Section, std::string_view Key,
@@ -125,6 +132,7 @@ private:
   std::string FFileName;
   TText FText;
   TState FState = TState::Missing;
+  std::string FProblem;
   std::optional<TIdentity> FIdentity; // none: unknown, counts as changed
   bool FHolding = false;
   std::vector<TWrite> FHeld;

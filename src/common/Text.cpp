@@ -179,6 +179,26 @@ std::string_view TrimView(std::string_view S) {
   return S.substr(B, E - B);
 }
 
+void AppendUtf8(std::string& Out, char32_t C) {
+  if ((C >= 0xD800 && C <= 0xDFFF) || C > 0x10FFFF)
+    C = 0xFFFD;
+  if (C < 0x80) {
+    Out.push_back(static_cast<char>(C));
+  } else if (C < 0x800) {
+    Out.push_back(static_cast<char>(0xC0 | (C >> 6)));
+    Out.push_back(static_cast<char>(0x80 | (C & 0x3F)));
+  } else if (C < 0x10000) {
+    Out.push_back(static_cast<char>(0xE0 | (C >> 12)));
+    Out.push_back(static_cast<char>(0x80 | ((C >> 6) & 0x3F)));
+    Out.push_back(static_cast<char>(0x80 | (C & 0x3F)));
+  } else {
+    Out.push_back(static_cast<char>(0xF0 | (C >> 18)));
+    Out.push_back(static_cast<char>(0x80 | ((C >> 12) & 0x3F)));
+    Out.push_back(static_cast<char>(0x80 | ((C >> 6) & 0x3F)));
+    Out.push_back(static_cast<char>(0x80 | (C & 0x3F)));
+  }
+}
+
 std::string Latin1ToUtf8(std::string_view S) {
   std::string R;
   R.reserve(S.size());

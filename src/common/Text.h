@@ -78,5 +78,8 @@ std::string_view TrimView(std::string_view S);
 
 // Byte b becomes the character U+00bb.
 std::string Latin1ToUtf8(std::string_view S);
+// Appends the UTF-8 form of a Unicode code point; one that is not a
+// character (a surrogate, or past U+10FFFF) is written as U+FFFD.
+void AppendUtf8(std::string& Out, char32_t C);
 
 } // namespace kelvo

@@ -246,7 +246,14 @@ void TfrmMain::SelectPage(int PageIndex) {
 }
 
 void TfrmMain::Log(const std::string& Text) {
-  QString Line = Latin1(Text);
+  LogLine(Latin1(Text));
+}
+
+void TfrmMain::LogUtf8(const std::string& Text) {
+  LogLine(QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size())));
+}
+
+void TfrmMain::LogLine(QString Line) {
   Line.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   if (EchoLog) {
     // A script reading the output sees each line as it is logged.
@@ -320,7 +327,7 @@ void TfrmMain::SaveSettings() {
 
 void TfrmMain::AddToRecentFiles(const std::string& Name) {
   std::vector<std::string> Recent = FilePage->RecentFiles();
-  kelvo::AddToRecentFiles(Recent, Name);
+  kelvo::AddToRecentFiles(Recent, Name, WorkingFolder());
   FilePage->SetRecentFiles(Recent);
 }
 
@@ -350,19 +357,13 @@ void TfrmMain::btnGamePasswordClick() {
                                         "keyboard layout cannot type."));
     return;
   }
-  std::string WhyNotStore;
+  std::string Said;
   // Asked by the player, who can answer an unlock prompt: a longer wait.
   FSecrets->SetTimeoutMs(120000);
-  const TPasswordStore::TPlace Place = FPasswords->Save(Password, WhyNotStore);
+  const TPasswordStore::TPlace Place = FPasswords->Save(Password, Said);
   FSecrets->SetTimeoutMs(10000);
-  std::string Said;
-  if (Place == TPasswordStore::TPlace::SecretStore) {
-    Said = "Game password saved in the desktop's secret store";
-  } else {
+  if (Place == TPasswordStore::TPlace::SettingsFile)
     FCore->Relaunch.SettingsPassword = Password;
-    Said = "Game password saved in the settings file " + FSettingsFile +
-           ", which only you can read; the desktop's secret store cannot be used: " + WhyNotStore;
-  }
   Log(Said);
   QMessageBox::information(this, Caption, Latin1(Said) + QStringLiteral("."));
 }

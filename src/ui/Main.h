@@ -94,6 +94,7 @@ public:
   bool PageLocked() const override;
   void SelectPage(int PageIndex) override;
   void Log(const std::string& Text) override;
+  void LogUtf8(const std::string& Text) override;
   bool IsOwnWindow(TWindowHandle Window) override;
   void FlushRefreshes() override;
   void KeepResponsive() override;
@@ -112,6 +113,7 @@ private:
   void CreateToolbar();
   void CreatePages(TDAOCChatParser& Parser);
   void FlushLog();
+  void LogLine(QString Line);
   // Following ended by an error of a tick: the button goes up and the debug
   // log says why, beside the error display.
   void FollowingStopped(const std::string& Error);

@@ -4,6 +4,9 @@
 #include "common/IniFile.h"
 #include "common/KelvoError.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
 #include <QEventLoop>
 #include <QTimer>
 #include <qt6keychain/keychain.h>
@@ -50,6 +53,15 @@ template <typename TJob> std::shared_ptr<TJobResult> RunJob(TJob* Job, int Timeo
 }
 
 TSecretStore::TStatus Outcome(const TJobResult& R, int TimeoutMs, std::string& Why) {
+  if (R.Done && (R.Error == QKeychain::NoError || R.Error == QKeychain::EntryNotFound))
+    return R.Error == QKeychain::NoError ? TSecretStore::TStatus::Ok
+                                         : TSecretStore::TStatus::NotFound;
+  // QtKeychain's own text for this case says little ("Unknown error"): the
+  // bus tells whether there is a store at all.
+  if (!TKeychainStore::ServiceOnBus()) {
+    Why = TKeychainStore::NoServiceText;
+    return TSecretStore::TStatus::NoService;
+  }
   if (!R.Done) {
     Why = "the secret store did not answer within " + std::to_string(TimeoutMs / 1000) + " s";
     return TSecretStore::TStatus::Unavailable;
@@ -65,6 +77,32 @@ TSecretStore::TStatus Outcome(const TJobResult& R, int TimeoutMs, std::string& W
 }
 
 } // namespace
+
+bool TKeychainStore::ServiceOnBus(const std::string& BusAddress) {
+  const QDBusConnection Bus =
+      BusAddress.empty()
+          ? QDBusConnection::sessionBus()
+          : QDBusConnection::connectToBus(QString::fromStdString(BusAddress),
+                                          QStringLiteral("kelvo-secret-service-probe"));
+  if (!Bus.isConnected())
+    return false;
+  const QStringList Names = {
+      QStringLiteral("org.freedesktop.secrets"), QStringLiteral("org.kde.kwalletd6"),
+      QStringLiteral("org.kde.kwalletd5"), QStringLiteral("org.kde.kwalletd")};
+  QDBusConnectionInterface* Interface = Bus.interface();
+  bool Found = false;
+  if (Interface) {
+    for (const QString& Name : Names)
+      Found = Found || Interface->isServiceRegistered(Name).value();
+    const QDBusReply<QStringList> Activatable =
+        Interface->call(QStringLiteral("ListActivatableNames"));
+    for (const QString& Name : Names)
+      Found = Found || (Activatable.isValid() && Activatable.value().contains(Name));
+  }
+  if (!BusAddress.empty())
+    QDBusConnection::disconnectFromBus(QStringLiteral("kelvo-secret-service-probe"));
+  return Found;
+}
 
 TSecretStore::TStatus TKeychainStore::Read(std::string& Secret, std::string& Why) {
   auto* Job = new QKeychain::ReadPasswordJob(QString::fromLatin1(Service));
@@ -102,6 +140,11 @@ std::optional<std::string> TPasswordStore::StoredPassword() {
     return Secret;
   case TSecretStore::TStatus::NotFound:
     return std::nullopt;
+  case TSecretStore::TStatus::NoService:
+    if (!FWarned && FLog)
+      FLog("Game password: " + Why + "; the settings file's password is used");
+    FWarned = true;
+    return std::nullopt;
   case TSecretStore::TStatus::Unavailable:
     if (!FWarned && FLog)
       FLog("Game password: the desktop's secret store cannot be read (" + Why +
@@ -112,14 +155,21 @@ std::optional<std::string> TPasswordStore::StoredPassword() {
   return std::nullopt;
 }
 
-TPasswordStore::TPlace TPasswordStore::Save(const std::string& Password, std::string& WhyNotStore) {
+TPasswordStore::TPlace TPasswordStore::Save(const std::string& Password, std::string& Said) {
   TIniFile Ini(FSettingsFile);
-  if (FSecrets.Write(Password, WhyNotStore) == TSecretStore::TStatus::Ok) {
+  std::string Why;
+  const TSecretStore::TStatus Status = FSecrets.Write(Password, Why);
+  if (Status == TSecretStore::TStatus::Ok) {
     // The store now holds it: no copy stays in a file.
     Ini.DeleteKey(Section, PasswordKey);
+    Said = "Game password saved in the desktop's secret store";
     return TPlace::SecretStore;
   }
   Ini.WritePrivateString(Section, PasswordKey, Password);
+  Said = Status == TSecretStore::TStatus::NoService
+             ? Why + "; the password goes into " + FSettingsFile + " (readable by you only)"
+             : "Game password saved in the settings file " + FSettingsFile +
+                   ", which only you can read; the desktop's secret store cannot be used: " + Why;
   return TPlace::SettingsFile;
 }
 

@@ -13,9 +13,11 @@ namespace kelvo {
 // without a desktop session.
 class TSecretStore {
 public:
-  enum class TStatus { Ok, NotFound, Unavailable };
+  // NoService: no secret store runs on this desktop (Why says so);
+  // Unavailable: there is one, and Why says why it failed (access refused,
+  // no answer in time...).
+  enum class TStatus { Ok, NotFound, Unavailable, NoService };
   virtual ~TSecretStore() = default;
-  // Unavailable: Why says why (no store on this desktop, access refused...).
   virtual TStatus Read(std::string& Secret, std::string& Why) = 0;
   virtual TStatus Write(const std::string& Secret, std::string& Why) = 0;
   virtual TStatus Remove(std::string& Why) = 0;
@@ -37,6 +39,13 @@ public:
   TStatus Remove(std::string& Why) override;
   void SetTimeoutMs(int TimeoutMs) override { FTimeoutMs = TimeoutMs; }
 
+  // What a failed request says when no store runs on the desktop.
+  static constexpr const char* NoServiceText = "No Secret Service or KWallet is running";
+  // Whether a Secret Service (GNOME Keyring, KeePassXC...) or KWallet runs on
+  // the session bus at BusAddress ("" for the user's session bus), or would
+  // be started on demand by it.
+  static bool ServiceOnBus(const std::string& BusAddress = "");
+
 private:
   int FTimeoutMs;
 };
@@ -55,9 +64,10 @@ public:
   enum class TPlace { SecretStore, SettingsFile };
   // Keeps Password in the secret store, and then removes any copy from the
   // settings file; when the store cannot take it, in the settings file, made
-  // owner-only in the same write. WhyNotStore tells why the store was not
-  // used. Throws KelvoError when the settings file cannot be written.
-  TPlace Save(const std::string& Password, std::string& WhyNotStore);
+  // owner-only in the same write. Said is the sentence for the player: where
+  // the password went and, for the settings file, why the store was not used.
+  // Throws KelvoError when the settings file cannot be written.
+  TPlace Save(const std::string& Password, std::string& Said);
 
   // A settings file that holds a password and that others may read is made
   // readable by its owner only, with one line in the log.

@@ -82,6 +82,23 @@ TEST(MainHandlers, AHugeMapCountIsToldInTheDebugLogOncePerZone) {
             1);
 }
 
+// An item value file that cannot be used is told on the Debug page once;
+// the drops go on being parsed.
+TEST(MainHandlers, AnItemValueFileThatCannotBeUsedIsToldInTheDebugLogOnce) {
+  TTempDir Dir;
+  THandlersFixture F;
+  F.H.Parser->Drops.ItemsFileName = Dir / "Items.ini";
+  WriteFile(Dir / "Items.ini", std::string("\xFF\xFE[\0S\0]\0", 8));
+  F.Parse({"[12:00:00] The goblin drops a Rusty Sword.", "[12:00:01] The orc drops a Bone."});
+  EXPECT_EQ(F.H.Parser->Drops.Count(), 2);
+  const std::vector<std::string> Calls = F.View.Take();
+  EXPECT_EQ(std::count(Calls.begin(), Calls.end(),
+                       "Log Cannot use " + F.H.Parser->Drops.ItemsFileName +
+                           ": it is saved as UTF-16; save it as ANSI or UTF-8 text. Sell values "
+                           "are kept for this run only."),
+            1);
+}
+
 TEST(MainHandlers, ALocationMovesTheMapPageOutsideAWholeFileParse) {
   THandlersFixture F;
   F.Parse({"[12:00:00]  In Camelot Hills: loc=26840,37152,1912 dir=301"});

@@ -29,6 +29,7 @@ public:
   bool PageLocked() const override { return Locked; }
   void SelectPage(int I) override { Record("SelectPage " + std::to_string(I)); }
   void Log(const std::string& Text) override { Record("Log " + Text); }
+  void LogUtf8(const std::string& Text) override { Record("Log " + Text); }
   // The program's windows: by default the main window 1 and a dialog 2.
   std::vector<TWindowHandle> OwnWindows{1, 2};
   bool IsOwnWindow(TWindowHandle W) override {

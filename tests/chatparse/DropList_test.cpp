@@ -7,8 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <iterator>
 #include <string_view>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 using namespace kelvo;
 using namespace kelvo::test;
@@ -118,5 +123,88 @@ TEST(DropList, PickUpsFindTheOldestItemOfTheirName) {
       ASSERT_EQ(F.Drops.IndexOfDrop(Look, "*"), Scan(Look)) << "step " << Step << ": " << Look;
     if (Step == 200)
       F.Drops.Clear();
+  }
+}
+
+// An item value file that cannot be used costs the sell values of this run
+// its memory between runs, nothing more: the parse goes on, the reason is
+// told once, and the file stays as it was.
+TEST(DropList, AnItemValueFileThatCannotBeUsedIsToldOnceAndLeftAlone) {
+  const std::string Utf16("\xFF\xFE[\0S\0e\0l\0l\0V\0a\0l\0u\0e\0]\0\r\0\n\0", 26);
+  const struct {
+    const char* Kind;
+    std::string Reason;
+  } Cases[] = {
+      {"utf16", "it is saved as UTF-16; save it as ANSI or UTF-8 text"},
+      {"folder", "it is a folder"},
+      {"fifo", "it is not a regular file"},
+      {"unreadable", "Permission denied"},
+      {"read-only", ""},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Kind);
+    TDropsFixture F;
+    const std::string File = F.Drops.ItemsFileName;
+    const std::string Kind = C.Kind;
+    if (Kind == "utf16") {
+      WriteFile(File, Utf16);
+    } else if (Kind == "folder") {
+      std::filesystem::create_directory(File);
+    } else if (Kind == "fifo") {
+      ASSERT_EQ(mkfifo(File.c_str(), 0644), 0);
+    } else if (Kind == "unreadable") {
+      if (geteuid() == 0)
+        continue; // root reads any file
+      WriteFile(File, "[SellValue]\nApple=2\n");
+      ASSERT_EQ(chmod(File.c_str(), 0), 0);
+    } else {
+      WriteFile(File, "[SellValue]\nApple=2\n");
+      ASSERT_EQ(chmod(File.c_str(), 0444), 0);
+    }
+    std::vector<std::string> Said;
+    F.Drops.OnWarning = [&](const std::string& Text) { Said.push_back(Text); };
+    // A FIFO in its place must not even be opened: opening one may block.
+    const int Watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(Watch, 0);
+    ASSERT_GE(inotify_add_watch(Watch, File.c_str(), IN_OPEN), 0);
+
+    TDropItem* Apple = F.Drops.AddDrop("Apple", "goblin");
+    TDropItem* Sword = F.Drops.AddDrop("Rusty Sword", "goblin");
+    EXPECT_EQ(Apple->Value, Kind == "read-only" ? 2 : 0);
+    EXPECT_NO_THROW(Sword->SetValue(35));
+    EXPECT_NO_THROW(Apple->SetValue(4));
+    EXPECT_EQ(Sword->Value, 35);
+    EXPECT_EQ(F.Drops.AddDrop("Rusty Sword", "*")->Value, 35);
+
+    const std::string Want =
+        Kind == "read-only"
+            ? "Unable to write to " + File + ": the file is read-only" +
+                  ". Sell values are kept for this run only."
+            : "Cannot use " + File + ": " + C.Reason + ". Sell values are kept for this run only.";
+    EXPECT_EQ(Said, std::vector<std::string>{Want});
+
+    char Events[4096];
+    const ssize_t Got = read(Watch, Events, sizeof Events);
+    if (Kind == "fifo") {
+      EXPECT_LT(Got, 0) << "the FIFO was opened";
+      // The watch does see an open.
+      const int Fd = open(File.c_str(), O_RDONLY | O_NONBLOCK);
+      ASSERT_GE(Fd, 0);
+      close(Fd);
+      EXPECT_GT(read(Watch, Events, sizeof Events), 0);
+    }
+    close(Watch);
+    struct stat St;
+    ASSERT_EQ(lstat(File.c_str(), &St), 0);
+    if (Kind == "utf16")
+      EXPECT_EQ(ReadFile(File), Utf16);
+    else if (Kind == "folder")
+      EXPECT_TRUE(S_ISDIR(St.st_mode) && std::filesystem::is_empty(File));
+    else if (Kind == "fifo")
+      EXPECT_TRUE(S_ISFIFO(St.st_mode));
+    else {
+      chmod(File.c_str(), 0644);
+      EXPECT_EQ(ReadFile(File), "[SellValue]\nApple=2\n");
+    }
   }
 }

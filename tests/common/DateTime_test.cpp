@@ -1,10 +1,12 @@
 #include "common/DateTime.h"
 
+#include "TestLocale.h"
 #include "common/KelvoError.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdlib>
 
 using namespace kelvo;
 
@@ -59,4 +61,28 @@ TEST(DateTime, SessionTimeHasTheDayTheMonthNameAndTheMinute) {
   EXPECT_EQ(FormatSessionTime(EncodeDate(2006, 1, 5) + EncodeTime(9, 2, 59, 0)), "05 Jan @ 09:02");
   EXPECT_EQ(FormatSessionTime(EncodeDate(2006, 12, 31) + EncodeTime(23, 59, 0, 0)),
             "31 Dec @ 23:59");
+}
+
+// The locale's month name comes out in UTF-8, whatever the locale's own
+// character set: a German one in Latin-1 too, and a Russian one.
+TEST(DateTime, SessionTimeHasTheLocalesMonthNameInUtf8) {
+  const struct {
+    const char* Locale;
+    const char* Want;
+  } Cases[] = {
+      {"de_DE.UTF-8", "01 M\u00e4r @ 19:02"},
+      {"de_DE", "01 M\u00e4r @ 19:02"}, // ISO-8859-1
+      {"ru_RU.UTF-8", "01 \u043c\u0430\u0440 @ 19:02"},
+  };
+  for (const auto& C : Cases)
+    if (const std::string Why = test::TTestLocales::Build(C.Locale); !Why.empty())
+      GTEST_SKIP() << Why;
+  setenv("LOCPATH", test::TTestLocales::Folder().c_str(), 1);
+  for (const auto& C : Cases) {
+    ASSERT_NE(std::setlocale(LC_TIME, C.Locale), nullptr) << C.Locale;
+    EXPECT_EQ(FormatSessionTime(EncodeDate(2026, 3, 1) + EncodeTime(19, 2, 11, 0)), C.Want)
+        << C.Locale;
+  }
+  std::setlocale(LC_TIME, "C");
+  unsetenv("LOCPATH");
 }

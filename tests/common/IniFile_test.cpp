@@ -1,5 +1,6 @@
 #include "common/IniFile.h"
 
+#include "common/FileReplace.h"
 #include "common/KelvoError.h"
 
 #include <gmock/gmock.h>
@@ -598,8 +599,10 @@ TEST_F(IniFileTest, AFileItsOwnerMadeReadOnlyIsNotReplaced) {
   EXPECT_EQ(Get(Path("kelvo.ini")), "[A]\nk=2\n");
 }
 
-TEST_F(IniFileTest, StaleTemporariesOfOursAreRemovedByTheNextWrite) {
+TEST_F(IniFileTest, TemporariesOfOursAreRemovedByTheNextWrite) {
   TIniFile Ini = Open("[A]\nk=1\n");
+  // What a writer killed a moment ago leaves: the next write holds the lock,
+  // so no write of ours is in progress and even a fresh one goes.
   const std::string Old = Path(".kelvo.ini.a1B2c3"), Young = Path(".kelvo.ini.Zz9Yy8");
   for (const std::string& F : {Old, Young, Path(".kelvo.ini.toolong7"), Path(".other.ini.a1B2c3"),
                                Path("kelvo.ini.a1B2c3")})
@@ -609,11 +612,45 @@ TEST_F(IniFileTest, StaleTemporariesOfOursAreRemovedByTheNextWrite) {
        {Old, Path(".kelvo.ini.toolong7"), Path(".other.ini.a1B2c3"), Path("kelvo.ini.a1B2c3")})
     ASSERT_EQ(utimensat(AT_FDCWD, F.c_str(), Long, 0), 0);
   Ini.WriteString("A", "k", "2");
-  // Only the old one that matches our pattern for this file goes; one a
-  // write in progress may still use stays.
-  EXPECT_EQ(Entries(Dir),
-            (std::set<std::string>{"kelvo.ini", ".kelvo.ini.Zz9Yy8", ".kelvo.ini.toolong7",
-                                   ".other.ini.a1B2c3", "kelvo.ini.a1B2c3"}));
+  EXPECT_EQ(Entries(Dir), (std::set<std::string>{"kelvo.ini", ".kelvo.ini.toolong7",
+                                                 ".other.ini.a1B2c3", "kelvo.ini.a1B2c3"}));
+  EXPECT_TRUE(fs::exists(Path(".kelvo.ini.lock")));
+
+  // A writer without the lock (the mob cache) leaves a young one alone: it
+  // may belong to a write in progress.
+  Put(Young, "x");
+  Put(Old, "x");
+  ASSERT_EQ(utimensat(AT_FDCWD, Old.c_str(), Long, 0), 0);
+  EXPECT_EQ(ReplaceFile(Path("kelvo.ini"), "[A]\nk=3\n"), "");
+  EXPECT_TRUE(fs::exists(Young));
+  EXPECT_FALSE(fs::exists(Old));
+}
+
+TEST_F(IniFileTest, AWriterKilledMidWriteLeavesNothingAfterTheNextWrite) {
+  const std::string File = Path("Items.ini");
+  Put(File, "[SellValue]\n");
+  // Kills land at random points of a stream of writes; whatever they leave,
+  // one write afterwards leaves only the file and its lock.
+  for (int Round = 0; Round < 20; ++Round) {
+    const pid_t Pid = fork();
+    ASSERT_GE(Pid, 0);
+    if (Pid == 0) {
+      try {
+        TIniFileCache Cache;
+        for (int I = 0;; ++I)
+          Cache.WriteInteger(File, "SellValue", "Item " + std::to_string(I % 50), I);
+      } catch (...) {
+      }
+      _exit(1);
+    }
+    usleep(static_cast<useconds_t>(2000 + Round * 700));
+    kill(Pid, SIGKILL);
+    int Status = 0;
+    ASSERT_EQ(waitpid(Pid, &Status, 0), Pid);
+    TIniFile(File).WriteInteger("SellValue", "After", Round);
+    EXPECT_EQ(Entries(Dir), std::set<std::string>{"Items.ini"}) << "round " << Round;
+    EXPECT_EQ(TIniFile(File).ReadInteger("SellValue", "After", -1), Round);
+  }
 }
 
 TEST_F(IniFileTest, WritesOfSeveralProgramsAtOnceLoseNothing) {

@@ -48,14 +48,24 @@ timeout 120 "$root/bin/kelvo" --user-data --quit-after-parse "$root/share/kelvo/
   >/dev/null 2>&1 || fail "second start failed"
 [ "$(cat "$scratch/data/kelvo/maps/maps.ini")" = "; mine" ] || fail "the player's maps were replaced"
 
-# The help texts name the files in use: beside the program when its folder
-# is writable (always so for root), else in the user's configuration.
-chmod a-w "$root/bin"
-settings="$scratch/config/kelvo/kelvo.ini"
-[ -w "$root/bin" ] && settings="$root/bin/kelvo.ini"
-"$root/bin/kelvo" --help | grep -qxF "Settings file: $settings" ||
-  fail "kelvo --help does not name $settings: $("$root/bin/kelvo" --help | tail -3)"
-chmod u+w "$root/bin"
+# Settings go to the user's configuration, not beside the installed program
+# (whose folder is writable here), and the help texts name what is in use:
+# the data folder for --user-data, a kelvo.ini beside the program when a
+# portable copy has one.
+[ -f "$scratch/config/kelvo/kelvo.ini" ] || fail "no settings in \$XDG_CONFIG_HOME/kelvo"
+[ ! -e "$root/bin/kelvo.ini" ] || fail "settings were written beside the installed program"
+help() { "$root/bin/kelvo" "$@" --help; }
+help | grep -qxF "Settings file: $scratch/config/kelvo/kelvo.ini" ||
+  fail "kelvo --help does not name the user's settings file: $(help | tail -3)"
+help | grep -qxF "Items.ini, maps/ and the mob cache are kept in the working folder $scratch/elsewhere." ||
+  fail "kelvo --help does not name the working folder: $(help | tail -3)"
+help --user-data |
+  grep -qxF "Items.ini, maps/ and the mob cache are kept in the data folder $scratch/data/kelvo." ||
+  fail "kelvo --user-data --help does not name the data folder: $(help --user-data | tail -3)"
+: > "$root/bin/kelvo.ini"
+help | grep -qxF "Settings file: $root/bin/kelvo.ini" ||
+  fail "kelvo --help does not name the portable settings file: $(help | tail -3)"
+rm "$root/bin/kelvo.ini"
 "$root/bin/kelvo-stats" --help | grep -q "^Item value file: $scratch/elsewhere/Items.ini\$" ||
   fail "kelvo-stats --help does not name the item value file"
 echo "install layout ok"

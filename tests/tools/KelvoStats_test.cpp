@@ -207,10 +207,16 @@ TEST(KelvoStats, OddDataFilesAreToldOnStandardError) {
   EXPECT_EQ(R.Err, "kelvo-stats: maps/maps.ini: [Camelot_Hills] MapCount=99999999; only the "
                    "first 1,000 maps are read\n");
 
-  // An item value file the program cannot use stops the run with its name.
-  WriteFile(Dir / "Items.ini", std::string("\xFF\xFE[\0S\0]\0", 8));
-  WriteFile(Dir / "drop.log", "[10:00:00] The goblin drops a Rusty Sword.\r\n");
+  // An item value file the program cannot use is named once, and the run
+  // goes on without it and leaves it as it was.
+  const std::string Utf16("\xFF\xFE[\0S\0]\0", 8);
+  WriteFile(Dir / "Items.ini", Utf16);
+  WriteFile(Dir / "drop.log", "[10:00:00] The goblin drops a Rusty Sword.\r\n"
+                              "[10:00:01] The orc drops a Rusty Sword.\r\n");
   const TRun Bad = RunStats(Dir.Path(), "drop.log");
-  EXPECT_EQ(Bad.Status, 1);
-  EXPECT_NE(Bad.Err.find("Items.ini: it is saved as UTF-16"), std::string::npos) << Bad.Err;
+  EXPECT_EQ(Bad.Status, 0);
+  EXPECT_EQ(Bad.Err, "kelvo-stats: Cannot use Items.ini: it is saved as UTF-16; save it as ANSI "
+                     "or UTF-8 text. Sell values are kept for this run only.\n");
+  EXPECT_NE(Bad.Out.find("Rusty Sword"), std::string::npos) << Bad.Out;
+  EXPECT_EQ(ReadFile(Dir / "Items.ini"), Utf16);
 }

@@ -1,5 +1,6 @@
 // The desktop program itself, started as a user or a script would start it.
 #include "ChildProcess.h"
+#include "TestLocale.h"
 #include "TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +49,31 @@ TEST_F(TAppTest, PrintLogWritesEachLineAsItIsLoggedFromTheFirst) {
       Seen = Line->starts_with("(Region) You have entered Zone ");
   }
   EXPECT_TRUE(Seen);
+}
+
+// --print-log writes UTF-8: the game's Latin-1 text and the locale's month
+// names alike.
+TEST_F(TAppTest, PrintLogWritesTheLocalesMonthNamesAndTheGamesTextInUtf8) {
+  const struct {
+    const char* Locale;
+    const char* Month;
+  } Cases[] = {{"de_DE.UTF-8", "M\u00e4r"}, {"ru_RU.UTF-8", "\u043c\u0430\u0440"}};
+  for (const auto& C : Cases)
+    if (const std::string Why = TTestLocales::Build(C.Locale); !Why.empty())
+      GTEST_SKIP() << Why;
+  const std::string Log = Dir / "chat.log";
+  WriteFile(Log, "*** Chat Log Opened: Sun Mar 01 19:02:11 2026\r\n"
+                 "[19:02:14] (Region) You have entered \xC9t\xE9.\r\n");
+  for (const auto& C : Cases) {
+    std::vector<std::string> Env = this->Env();
+    Env.push_back("LOCPATH=" + TTestLocales::Folder());
+    Env.push_back(std::string("LC_ALL=") + C.Locale);
+    TChildProcess Kelvo({Exe(), "--quit-after-parse", "--print-log", Log}, Env, Dir.Path());
+    EXPECT_TRUE(
+        Kelvo.WaitForLine(std::string("Session started: 01 ") + C.Month + " @ 19:02", Timeout))
+        << C.Locale;
+    EXPECT_EQ(Kelvo.ReadLine(Timeout), "(Region) You have entered \u00c9t\u00e9") << C.Locale;
+  }
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "TestLocale.h"
 #include "UiFixture.h"
 
 #include "ui/CombatPage.h"
@@ -19,6 +20,7 @@
 
 #include <gmock/gmock.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -110,6 +112,42 @@ TEST_F(TWindowTest, PageButtonsReleaseTheLockAndTheLockStopsJumps) {
   W.Core().ShowPage(TfrmMain::pgChat);
   EXPECT_EQ(W.CurrentPage(), TfrmMain::pgChat);
   EXPECT_TRUE(W.btnDebugSelect->isChecked());
+}
+
+// The month name follows the locale and shows as itself on the Debug page,
+// beside the game's own Latin-1 text.
+TEST_F(TWindowTest, SessionLinesShowTheLocalesMonthName) {
+  const struct {
+    const char* Locale;
+    QString Month;
+  } Cases[] = {{"de_DE.UTF-8", QStringLiteral("M\u00e4r")},
+               {"ru_RU.UTF-8", QStringLiteral("\u043c\u0430\u0440")}};
+  for (const auto& C : Cases)
+    if (const std::string Why = TTestLocales::Build(C.Locale); !Why.empty())
+      GTEST_SKIP() << Why;
+  setenv("LOCPATH", TTestLocales::Folder().c_str(), 1);
+  TfrmMain& W = Create();
+  const std::string Log = WriteLog("chat.log", {"*** Chat Log Opened: Sun Mar 01 19:02:11 2026",
+                                                "[19:02:14] (Region) You have entered \xC9t\xE9.",
+                                                "*** Chat Log Closed: Sun Mar 01 19:05:00 2026"});
+  for (const auto& C : Cases) {
+    ASSERT_NE(std::setlocale(LC_TIME, C.Locale), nullptr);
+    W.memLog->clear();
+    W.FilePage->cbxFileName->setEditText(QString::fromStdString(Log));
+    W.FilePage->btnParseAll->click();
+    const QStringList Lines = W.memLog->toPlainText().split(QLatin1Char('\n'));
+    EXPECT_TRUE(Lines.contains(QStringLiteral("Session started: 01 ") + C.Month +
+                               QStringLiteral(" @ 19:02")))
+        << C.Locale << ": " << W.memLog->toPlainText().toStdString();
+    EXPECT_TRUE(
+        Lines.contains(QStringLiteral("Session ended: 01 ") + C.Month + QStringLiteral(" @ 19:05")))
+        << C.Locale;
+    EXPECT_TRUE(Lines.contains(QStringLiteral("(Region) You have entered \u00c9t\u00e9")))
+        << C.Locale;
+  }
+  std::setlocale(LC_TIME, "C");
+  unsetenv("LOCPATH");
+  EXPECT_TRUE(Errors.empty()) << Errors.front();
 }
 
 TEST_F(TWindowTest, RegionLocationAndSessionLinesAreLogged) {

@@ -1,9 +1,11 @@
 #include "ui/PasswordStore.h"
 
+#include "ChildProcess.h"
 #include "UiFixture.h"
 #include "common/IniFile.h"
 #include "ui/FilePage.h"
 
+#include <QDBusConnection>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -13,6 +15,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <optional>
 #include <sys/stat.h>
 
 namespace kelvo {
@@ -25,6 +30,7 @@ using ::testing::Not;
 class TFakeSecretStore final : public TSecretStore {
 public:
   bool Available = true;
+  bool Running = true; // false: no store runs on the desktop at all
   std::optional<std::string> Held;
   int Reads = 0;
   TStatus Read(std::string& Secret, std::string& Why) override {
@@ -37,6 +43,8 @@ public:
     return TStatus::Ok;
   }
   TStatus Write(const std::string& Secret, std::string& Why) override {
+    if (!Running)
+      return Why = TKeychainStore::NoServiceText, TStatus::NoService;
     if (!Available)
       return Why = "no secret service on this session", TStatus::Unavailable;
     Held = Secret;
@@ -67,8 +75,9 @@ protected:
 
 TEST_F(PasswordStoreTest, SavedInTheSecretStoreLeavesNoCopyInTheSettingsFile) {
   test::WriteFile(File(), "[Main]\nTop=1\n[Relaunch]\nPassword=old one\nDelaySeconds=60\n");
-  std::string Why;
-  EXPECT_EQ(Store.Save("n3w!", Why), TPasswordStore::TPlace::SecretStore);
+  std::string Said;
+  EXPECT_EQ(Store.Save("n3w!", Said), TPasswordStore::TPlace::SecretStore);
+  EXPECT_EQ(Said, "Game password saved in the desktop's secret store");
   EXPECT_EQ(Secrets.Held, "n3w!");
   EXPECT_EQ(test::ReadFile(File()), "[Main]\nTop=1\n[Relaunch]\nDelaySeconds=60\n");
   EXPECT_EQ(Store.StoredPassword(), "n3w!");
@@ -79,9 +88,11 @@ TEST_F(PasswordStoreTest, WithoutASecretStoreTheSettingsFileHoldsItReadableByIts
   test::WriteFile(File(), "[Main]\nTop=1\n");
   ASSERT_EQ(chmod(File().c_str(), 0644), 0);
   Secrets.Available = false;
-  std::string Why;
-  EXPECT_EQ(Store.Save("n3w!", Why), TPasswordStore::TPlace::SettingsFile);
-  EXPECT_EQ(Why, "no secret service on this session");
+  std::string Said;
+  EXPECT_EQ(Store.Save("n3w!", Said), TPasswordStore::TPlace::SettingsFile);
+  EXPECT_EQ(Said, "Game password saved in the settings file " + File() +
+                      ", which only you can read; the desktop's secret store cannot be used: "
+                      "no secret service on this session");
   EXPECT_EQ(ModeOf(File()), 0600u);
   EXPECT_EQ(TIniFile(File()).ReadString("Relaunch", "Password", ""), "n3w!");
   EXPECT_EQ(TIniFile(File()).ReadInteger("Main", "Top", 0), 1);
@@ -119,17 +130,65 @@ TEST_F(PasswordStoreTest, ASettingsFileWithAPasswordOthersCanReadIsMadePrivate) 
   }
 }
 
-// With no session bus, the desktop's store answers "unavailable" at once
-// rather than hanging or writing a plain file.
-TEST(KeychainStore, WithoutADesktopSessionItIsUnavailable) {
+TEST_F(PasswordStoreTest, WithNoStoreRunningTheMessageSaysSoAndWhereThePasswordWent) {
+  Secrets.Running = false;
+  std::string Said;
+  EXPECT_EQ(Store.Save("n3w!", Said), TPasswordStore::TPlace::SettingsFile);
+  EXPECT_EQ(Said, "No Secret Service or KWallet is running; the password goes into " + File() +
+                      " (readable by you only)");
+  EXPECT_EQ(ModeOf(File()), 0600u);
+}
+
+// With no session bus, the desktop's store says at once that none runs,
+// rather than hanging, writing a plain file or saying "Unknown error".
+TEST(KeychainStore, WithoutADesktopSessionNoStoreRuns) {
   const QByteArray Saved = qgetenv("DBUS_SESSION_BUS_ADDRESS");
   qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/kelvo-test-bus");
   TKeychainStore Store(5000);
   std::string Secret, Why;
-  EXPECT_EQ(Store.Read(Secret, Why), TSecretStore::TStatus::Unavailable);
-  EXPECT_FALSE(Why.empty());
-  EXPECT_EQ(Store.Write("x", Why), TSecretStore::TStatus::Unavailable);
+  EXPECT_EQ(Store.Read(Secret, Why), TSecretStore::TStatus::NoService);
+  EXPECT_EQ(Why, "No Secret Service or KWallet is running");
+  EXPECT_EQ(Store.Write("x", Why), TSecretStore::TStatus::NoService);
   qputenv("DBUS_SESSION_BUS_ADDRESS", Saved);
+}
+
+// A bus of our own: a store is found when it runs or can be started on
+// demand, and not otherwise.
+TEST(KeychainStore, TheSessionBusTellsWhetherAStoreRuns) {
+  if (std::system("command -v dbus-daemon >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "dbus-daemon is not installed";
+  test::TTempDir Dir;
+  const auto Config = [&](bool WithService) {
+    std::string Xml = "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration "
+                      "1.0//EN\" \"http://www.freedesktop.org/standards/dbus/1.0/"
+                      "busconfig.dtd\">\n<busconfig><type>session</type><listen>unix:dir=" +
+                      Dir.Path().string() + "</listen>";
+    if (WithService)
+      Xml += "<servicedir>" + (Dir / "services") + "</servicedir>";
+    Xml += "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+           "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n";
+    test::WriteFile(Dir / "bus.conf", Xml);
+  };
+  test::WriteFile(Dir / "services/org.freedesktop.secrets.service",
+                  "[D-BUS Service]\nName=org.freedesktop.secrets\nExec=/bin/false\n");
+  for (const bool WithService : {false, true}) {
+    Config(WithService);
+    test::TChildProcess Daemon({"/usr/bin/dbus-daemon", "--nofork", "--print-address=1",
+                                "--config-file=" + (Dir / "bus.conf")},
+                               {}, Dir.Path());
+    const std::optional<std::string> Address = Daemon.ReadLine(std::chrono::seconds(30));
+    ASSERT_TRUE(Address) << "dbus-daemon did not start";
+    EXPECT_EQ(TKeychainStore::ServiceOnBus(*Address), WithService);
+    if (WithService)
+      continue;
+    // A store that has taken its name on the bus.
+    QDBusConnection Store = QDBusConnection::connectToBus(QString::fromStdString(*Address),
+                                                          QStringLiteral("kelvo-test-store"));
+    ASSERT_TRUE(Store.isConnected());
+    ASSERT_TRUE(Store.registerService(QStringLiteral("org.kde.kwalletd5")));
+    EXPECT_TRUE(TKeychainStore::ServiceOnBus(*Address));
+    QDBusConnection::disconnectFromBus(QStringLiteral("kelvo-test-store"));
+  }
 }
 
 using TGamePasswordTest = test::TWindowTest;
