@@ -99,7 +99,7 @@ void TMapPicture::paintEvent(QPaintEvent* Event) {
   P.setPen(QPen(Qt::black, 1));
   P.setBrush(DotColour);
   for (const TMapMark& S : FMarks.Sightings)
-    P.drawEllipse(At(S), 3, 3);
+    P.drawEllipse(At(S), 4, 4);
   if (!FMarks.Player)
     return;
   // A ring with a cross through it, drawn twice: a wide white halo, then the

@@ -160,7 +160,7 @@ void TMapPosition::cbxMapListChange() {
     return;
   }
   FZoneMaps.SelectedIndex = Entry;
-  ShowMapPosition(LastEast, LastSouth);
+  ShowLastPosition();
 }
 
 void TMapPosition::ShowZoneList(const std::vector<std::string>& ZoneNames) {
@@ -196,7 +196,7 @@ TMapMarks TMapPosition::Marks() const {
     return M;
   // The position is the player's only on the maps of the player's zone, not
   // on those of a zone picked from the zone list.
-  if (SameText(FShownZoneKey, FPlayerZoneKey))
+  if (PositionKnown && SameText(FShownZoneKey, FPlayerZoneKey))
     M.Player = TMapMark{Map.MapX(LastEast), Map.MapY(LastSouth),
                         "You: " + FormatThousands(LastEast) + " East, " +
                             FormatThousands(LastSouth) + " South"};
@@ -207,11 +207,20 @@ TMapMarks TMapPosition::Marks() const {
 }
 
 void TMapPosition::ShowMapPosition(int32_t East, int32_t South) {
-  // Every position shown is the one a map picked next shows, and the labels
-  // show it whether or not the zone has a map.
+  // Every position shown is the one a map picked next shows.
   LastEast = East;
   LastSouth = South;
-  FDisplay.ShowPosition(FormatThousands(East), FormatThousands(South));
+  PositionKnown = true;
+  ShowLastPosition();
+}
+
+void TMapPosition::ShowLastPosition() {
+  const int32_t East = LastEast;
+  const int32_t South = LastSouth;
+  // The labels show the position whether or not the zone has a map; before
+  // the first one, they have nothing to show.
+  if (PositionKnown)
+    FDisplay.ShowPosition(FormatThousands(East), FormatThousands(South));
   if (FZoneMaps.SelectedIndex == -1)
     return;
   const TZoneMap& Map = *FZoneMaps.Items(FZoneMaps.SelectedIndex);

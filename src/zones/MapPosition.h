@@ -105,9 +105,11 @@ public:
   TMapPosition(const TMapPosition&) = delete;
   TMapPosition& operator=(const TMapPosition&) = delete;
 
-  // The last position shown; a map the user picks shows it.
+  // The last position shown; a map the user picks shows it. Until the first
+  // position is shown, a map picked shows (0, 0) without labels or marker.
   int32_t LastEast = 0;
   int32_t LastSouth = 0;
+  bool PositionKnown = false;
   // The picture file shown last (or last tried, when it could not be read).
   std::string CurrentMapFile;
   // Brings the map page forward (unless the page is locked or a whole file
@@ -120,8 +122,9 @@ public:
   // the zone's name, blanks as "_") and shows the first one; a zone without
   // maps says so in the picture's place.
   void LoadZoneMaps(const std::string& ZoneKey);
-  // Shows the position in the labels and, on the selected map, the picture,
-  // the marks and the scrolling. Throws only what the display throws.
+  // Takes (East, South) as the player's position and shows it in the labels
+  // and, on the selected map, the picture, the marks and the scrolling.
+  // Throws only what the display throws.
   void ShowMapPosition(int32_t East, int32_t South);
   // The sightings of the mobs found, drawn on the maps of their zone from now
   // on.
@@ -144,6 +147,8 @@ private:
   bool LoadMaps(const std::string& ZoneKey);
   // Whether the zone shown is the one named Zone (a zone name or key).
   bool IsShownZone(const std::string& Zone) const;
+  // Shows LastEast, LastSouth as ShowMapPosition does.
+  void ShowLastPosition();
 
   TZoneMapList& FZoneMaps;
   TMapDisplay& FDisplay;

@@ -311,6 +311,7 @@ TEST_F(TWindowTest, EnterInTheSearchBoxFillsTheGridFromTheMobService) {
   // Black Mountains' ones are not; the player is in no zone shown.
   const TMapMarks& Marks = P.imgMap->Marks();
   EXPECT_FALSE(Marks.Player);
+  EXPECT_EQ(Text(P.lblEast), "-") << "no position reported yet";
   ASSERT_EQ(Marks.Sightings.size(), 5u);
   // 29886 * 100 / 6400 = 466, 45875 * 100 / 6400 = 716.
   EXPECT_EQ(Marks.Sightings[0], (TMapMark{466, 716, "goblin, level 2"}));

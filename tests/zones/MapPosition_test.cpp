@@ -113,10 +113,9 @@ TEST_F(MapPositionTest, ALocationShowsTheZonesFirstMapAndLoadsThePictureOnce) {
   Report("Camelot_Hills", 26840, 37152);
   // The selector's change runs once, for the position shown before (0, 0).
   // 26840 * 100 / 12800 = 209 and 37152 * 100 / 12800 = 290, less half the view.
-  EXPECT_THAT(D.Take(),
-              ElementsAre("List [Camelot Hills] [The old mill]", "Select 0", "Position 0 0",
-                          "ShowPage", "Load maps/camelot_hills.jpg", "Scroll -200,-150",
-                          "Position 26,840 37,152", "ShowPage", "Scroll 9,140"));
+  EXPECT_THAT(D.Take(), ElementsAre("List [Camelot Hills] [The old mill]", "Select 0", "ShowPage",
+                                    "Load maps/camelot_hills.jpg", "Scroll -200,-150",
+                                    "Position 26,840 37,152", "ShowPage", "Scroll 9,140"));
   EXPECT_EQ(Maps.SelectedIndex, 0);
   EXPECT_EQ(P.CurrentMapFile, "maps/camelot_hills.jpg");
   EXPECT_EQ(P.LastEast, 26840);
@@ -147,7 +146,7 @@ TEST_F(MapPositionTest, PickingAnotherMapShowsTheLastPositionAndAReportGoesBackT
 TEST_F(MapPositionTest, AnAliasedZoneUsesItsSectionsMaps) {
   Report("Black_Mountains_South", -100, 4000);
   // -100 * 100 / 800 truncates toward zero to -12.
-  EXPECT_THAT(D.Take(), ElementsAre("List [Mountains]", "Select 0", "Position 0 0", "ShowPage",
+  EXPECT_THAT(D.Take(), ElementsAre("List [Mountains]", "Select 0", "ShowPage",
                                     "Load maps/mountains.bmp", "Scroll -200,-150",
                                     "Position -100 4,000", "ShowPage", "Scroll -212,350"));
   EXPECT_EQ(Maps.ZoneSection, "Albion_Mountains");
@@ -276,6 +275,15 @@ TEST_F(MapPositionTest, ThePlayerAndTheSightingsInTheZoneShownAreMarked) {
   Report("Black_Mountains_South", 800, 1600);
   EXPECT_EQ(D.Marks.Player, (TMapMark{100, 200, "You: 800 East, 1,600 South"}));
   EXPECT_THAT(D.Marks.Sightings, ElementsAre(TMapMark{0, 0, "goblin, level 11"}));
+}
+
+TEST_F(MapPositionTest, BeforeTheFirstReportAPickedMapShowsNoPosition) {
+  P.ShowZoneList({"Camelot Hills"});
+  D.Take();
+  Pick(0);
+  EXPECT_THAT(D.Take(), ElementsAre("List [Camelot Hills] [The old mill]", "Select 0", "ShowPage",
+                                    "Load maps/camelot_hills.jpg", "Scroll -200,-150"));
+  EXPECT_EQ(D.Marks.Player, std::nullopt);
 }
 
 TEST_F(MapPositionTest, AZonePickedFromTheZoneListShowsSightingsButNotThePlayer) {
