@@ -132,11 +132,12 @@ bool TMapPosition::LoadMaps(const std::string& ZoneKey) {
     // A zone picked from the zone list keeps the list, to pick another.
     if (!ListsZones())
       FDisplay.SetMapList({});
+    // The maps file of the working folder, which the player can edit, even
+    // while the program reads the read-only one it ships with.
     std::string Name = ZoneKey;
     std::replace(Name.begin(), Name.end(), '_', ' ');
-    FDisplay.ShowNoMap(Name.empty()
-                           ? "No map: the zone is not known yet"
-                           : "No map of " + Name + "; add one in " + FZoneMaps.MapsFileName);
+    FDisplay.ShowNoMap(Name.empty() ? "No map: the zone is not known yet"
+                                    : "No map of " + Name + "; add one in maps/maps.ini");
     // Read again once the zone is left and come back to.
     CurrentMapFile.clear();
     return false;

@@ -14,6 +14,7 @@
 
 using namespace kelvo;
 using namespace kelvo::test;
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
@@ -175,6 +176,12 @@ TEST_F(MapPositionTest, AZoneWithoutMapsSaysSoAndTheLabelsShowThePosition) {
   Report("Camelot_Hills", 10, 20);
   const auto Calls = D.Take();
   EXPECT_EQ(std::count(Calls.begin(), Calls.end(), "Load maps/camelot_hills.jpg"), 1);
+
+  // Maps read from the copy shipped with the program: the advice is still
+  // the working folder's file, which the player can edit.
+  Maps.MapsFileName = Dir / "maps/maps.ini";
+  Report("Lyonesse", 1, 2);
+  EXPECT_THAT(D.Take(), Contains("NoMap No map of Lyonesse; add one in maps/maps.ini"));
 }
 
 TEST_F(MapPositionTest, AMissingPictureIsRemovedAndLoadedAgainOnceItIsBack) {
