@@ -170,6 +170,8 @@ void TMapPage::ShowNoMap(const std::string& Text) {
   Pal.setColor(QPalette::WindowText,
                sbxMap->palette().color(QPalette::Dark).lightness() > 128 ? Qt::black : Qt::white);
   imgMap->setPalette(Pal);
+  // Not the light role Qt would pick against the dark background role.
+  imgMap->setForegroundRole(QPalette::WindowText);
   imgMap->setText(Latin1(Text));
   imgMap->resize(imgMap->sizeHint());
 }

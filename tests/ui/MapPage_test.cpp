@@ -191,6 +191,10 @@ TEST_F(TMapPageTest, ALocationLineMovesThePictureAndTheLabels) {
   EXPECT_EQ(Text(P.lblSouth), "200");
   EXPECT_TRUE(P.imgMap->pixmap().isNull());
   EXPECT_EQ(Text(P.imgMap), "No map of Lyonesse; add one in maps/maps.ini");
+  EXPECT_GT(std::abs(P.imgMap->palette().color(P.imgMap->foregroundRole()).lightness() -
+                     P.sbxMap->palette().color(P.sbxMap->backgroundRole()).lightness()),
+            120)
+      << "the text stands out on the grey";
   EXPECT_GT(P.imgMap->width(), P.imgMap->fontMetrics().horizontalAdvance(P.imgMap->text()));
 
   // A picture that cannot be read: one line in the debug log, following goes on.
