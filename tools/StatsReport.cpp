@@ -304,7 +304,9 @@ void WriteTextReport(std::ostream& Out, const TDAOCChatParser& P, const TParseRu
   const auto T = [](std::string_view S) { return Latin1ToUtf8(S); };
   Out << "Lines parsed:    " << FormatThousands64(Run.Lines) << " (" << FormatThousands64(Run.Bytes)
       << " bytes)\n";
-  Out << "Log clock:       " << FormatIsoDateTime(P.LogDateTime())
+  // The clock starts at the zero date, which no line of a real log sets.
+  Out << "Log clock:       "
+      << (P.LogDateTime() == 0 ? std::string("-") : FormatIsoDateTime(P.LogDateTime()))
       << (P.LogOpen ? " (logging on)" : " (logging off)") << "\n";
   Out << "Zone:            " << (P.ZoneKnown ? T(P.Zone) : std::string("(unknown)")) << "\n";
   Out << "Location:        " << FormatThousands(P.LocEast) << " East  "

@@ -13,6 +13,20 @@ bool IsCommand(std::string_view Text, std::string_view Word) {
   return Text.size() >= Word.size() && SameText(Text.substr(0, Word.size()), Word);
 }
 
+// A letter or digit of the game's Latin-1 text.
+bool IsWordChar(unsigned char C) {
+  return (C >= '0' && C <= '9') || (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') ||
+         (C >= 0xC0 && C != 0xD7 && C != 0xF7);
+}
+
+// The text begins with the whole word Word: the text ends after it or goes on
+// with a character that is not a letter or digit, so that "hunter LFG" is
+// not "hunt" and "xpath" is not "xp", while "hunt!" and "xp?" are.
+bool IsWordCommand(std::string_view Text, std::string_view Word) {
+  return IsCommand(Text, Word) &&
+         (Text.size() == Word.size() || !IsWordChar(static_cast<unsigned char>(Text[Word.size()])));
+}
+
 } // namespace
 
 void TChatCommands::DoChatCommand(const std::string& Text) {
@@ -23,20 +37,20 @@ void TChatCommands::DoChatCommand(const std::string& Text) {
   } else if (IsCommand(Text, "my plan is ")) {
     if (SelectStyleProfile)
       SelectStyleProfile(Rest("my plan is "));
-  } else if (IsCommand(Text, "hunt")) {
+  } else if (IsWordCommand(Text, "hunt")) {
     FHunt.SetAttackState(1);
-  } else if (IsCommand(Text, "reset attackstate")) {
+  } else if (IsWordCommand(Text, "reset attackstate")) {
     FHunt.SetAttackState(0);
-  } else if (IsCommand(Text, "xp")) {
+  } else if (IsWordCommand(Text, "xp")) {
     FKeys.DoSendKeys("'Experience earned: " +
                      FKeys.LiteralText(FormatThousands64(FParser.Experience)));
-  } else if (IsCommand(Text, "killcount")) {
+  } else if (IsWordCommand(Text, "killcount")) {
     // Without a current enemy there is nothing to count, and no later
     // command is tried.
     if (const TAttackStats* Enemy = FParser.Enemies.Current)
       FKeys.DoSendKeys("'" + FKeys.LiteralText(Enemy->Name) + " killed " +
                        std::to_string(Enemy->Kills) + " times");
-  } else if (IsCommand(Text, "attackstate")) {
+  } else if (IsWordCommand(Text, "attackstate")) {
     FKeys.DoSendKeys("'Attackstate " + std::to_string(FHunt.AttackState) + " style " +
                      std::to_string(FHunt.NextStyle));
   } else if (IsCommand(Text, "styletimingfudge ")) {

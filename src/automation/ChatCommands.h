@@ -2,7 +2,9 @@
 // The commands the player says in the game's chat: they switch the hunt
 // assist, choose the style profile, tune timings, query counters and type
 // keys. The first command whose word begins the said text (without regard to
-// case) is obeyed, and no other; most answer by typing a reply into the
+// case) is obeyed, and no other; the words without a value ("hunt", "xp",
+// "killcount", "attackstate", "reset attackstate") only as whole words, so
+// "hunter" and "xpath" are no commands. Most answer by typing a reply into the
 // game's chat input, without Enter. Names and values in a reply are typed
 // literally; the rest of "sendkeys " is a key string and acts as one.
 #include "automation/HuntAssist.h"

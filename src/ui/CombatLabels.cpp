@@ -61,11 +61,16 @@ QString DelayText(int32_t Ms) {
   return Ms == 0 ? QStringLiteral("-") : QString::number(Ms) + QStringLiteral(" ms");
 }
 
-void AddValueRow(QVBoxLayout* Column, QWidget* Page, const char* Caption, QLabel* Value,
-                 int Indent) {
+void AddValueRow(QVBoxLayout* Column, QWidget* Page, const char* Caption, QLabel* Value, int Indent,
+                 const char* Hint) {
   auto* R = new QHBoxLayout;
   R->setContentsMargins(Indent, 0, 0, 0);
-  R->addWidget(CaptionLabel(QString::fromLatin1(Caption), Page), 1);
+  QLabel* CaptionText = CaptionLabel(QString::fromLatin1(Caption), Page);
+  if (Hint) {
+    CaptionText->setToolTip(QString::fromLatin1(Hint));
+    Value->setToolTip(QString::fromLatin1(Hint));
+  }
+  R->addWidget(CaptionText, 1);
   R->addWidget(Value);
   Column->addLayout(R);
 }
@@ -106,26 +111,30 @@ QWidget* CreateInColumn(TCombatPage& Page, QWidget* Parent) {
   TClickLabel* InName = AddEnemyRow(Left, &Page, "lblInMobName", "btnLockInMOB", Page.btnLockInMOB);
   Page.lblInMobName = InName;
   InName->OnClick = [&Page] { Guarded([&Page] { Page.lblInMobNameClick(); }); };
+  // Each defence is a share of what the earlier ones let through, so the
+  // percentages add up to more than 100: the hints say of what.
   const struct {
     QLabel* TCombatPage::*Label;
     const char* Name;
     const char* Caption;
     int Indent;
+    const char* Hint;
   } Rows[] = {
-      {&TCombatPage::lblInAttackDelay, "lblInAttackDelay", "Time between attacks", 0},
-      {&TCombatPage::lblInAttacks, "lblInAttacks", "Total incoming attacks", 0},
-      {&TCombatPage::lblInEvade, "lblInEvade", "Evaded", 12},
-      {&TCombatPage::lblInParry, "lblInParry", "Parried", 12},
-      {&TCombatPage::lblInBlocks, "lblInBlocks", "Blocked", 12},
-      {&TCombatPage::lblInMisses, "lblInMisses", "Missed", 12},
+      {&TCombatPage::lblInAttackDelay, "lblInAttackDelay", "Time between attacks", 0, nullptr},
+      {&TCombatPage::lblInAttacks, "lblInAttacks", "Total incoming attacks", 0, nullptr},
+      {&TCombatPage::lblInEvade, "lblInEvade", "Evaded", 12, "of all attacks"},
+      {&TCombatPage::lblInParry, "lblInParry", "Parried", 12, "of attacks not evaded"},
+      {&TCombatPage::lblInBlocks, "lblInBlocks", "Blocked", 12, "of attacks not evaded or parried"},
+      {&TCombatPage::lblInMisses, "lblInMisses", "Missed", 12,
+       "of attacks not evaded, parried or blocked"},
   };
   for (const auto& R : Rows) {
     Page.*R.Label = ValueLabel(R.Name, 120, &Page);
-    AddValueRow(Left, &Page, R.Caption, Page.*R.Label, R.Indent);
+    AddValueRow(Left, &Page, R.Caption, Page.*R.Label, R.Indent, R.Hint);
   }
   Left->addWidget(SunkenRule(&Page));
   Page.lblInHits = ValueLabel("lblInHits", 120, &Page);
-  AddValueRow(Left, &Page, "Total attacks hit", Page.lblInHits);
+  AddValueRow(Left, &Page, "Total attacks hit", Page.lblInHits, 0, "of all attacks");
 
   const int CountWidth = 69, DamageWidth = 49, AvgWidth = 33;
   {

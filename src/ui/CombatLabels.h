@@ -34,9 +34,10 @@ QString CountAndPercent(int32_t Count, double Percent);
 // "1500 ms"; "-" for no delay measured.
 QString DelayText(int32_t Ms);
 
-// A caption at the left with its value label at the right, indented by Indent.
+// A caption at the left with its value label at the right, indented by Indent;
+// Hint, when given, is the tooltip of both.
 void AddValueRow(QVBoxLayout* Column, QWidget* Page, const char* Caption, QLabel* Value,
-                 int Indent = 0);
+                 int Indent = 0, const char* Hint = nullptr);
 // "Enemy", then the blue clickable name (object name Name) and its padlock
 // toggle (LockName).
 TClickLabel* AddEnemyRow(QVBoxLayout* Column, QWidget* Page, const char* Name, const char* LockName,

@@ -25,6 +25,24 @@ void AppendPadded(std::string& Line, const std::string& Text) {
 }
 } // namespace
 
+std::string DropHeading() {
+  // "Magic" ends where the flag does, over the source column's last blanks.
+  std::string Line;
+  AppendPadded(Line, "Item");
+  Line += ' ';
+  Line += "Source";
+  Line.resize(50, ' ');
+  return Line + "Magic Value";
+}
+
+std::string DropTotalLine(int Count, int64_t Total) {
+  std::string Line = "Total of " + std::to_string(Count) + (Count == 1 ? " item" : " items") +
+                     ", in copper pieces";
+  if (Line.size() < 55)
+    Line.resize(55, ' ');
+  return Line + " " + std::to_string(Total);
+}
+
 std::string DropLine(const TDropItem& Item) {
   std::string Line;
   AppendPadded(Line, Item.Name);
@@ -52,6 +70,7 @@ TDropsPage::TDropsPage(TDAOCChatParser& Parser, QWidget* Parent)
   auto* Row = new QHBoxLayout;
   Row->addWidget(PageTitle(QStringLiteral("Item Drops"), this));
   FImpl->btnDumpDrops = FixedButton("btnDumpDrops", QStringLiteral("DumpList"), 75, 25, this);
+  FImpl->btnDumpDrops->setToolTip(QStringLiteral("List the items dropped, picked up and sold"));
   Row->addWidget(FImpl->btnDumpDrops);
   FImpl->chkOnlyMagic = new QCheckBox(QStringLiteral("Only list magic items"), this);
   FImpl->chkOnlyMagic->setObjectName(QStringLiteral("chkOnlyMagic"));
@@ -67,6 +86,8 @@ TDropsPage::TDropsPage(TDAOCChatParser& Parser, QWidget* Parent)
   FImpl->memDrops->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   FImpl->memDrops->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   FImpl->memDrops->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  FImpl->memDrops->setPlaceholderText(
+      QStringLiteral("Press DumpList to list the items dropped, picked up and sold"));
   Top->addWidget(FImpl->memDrops, 0);
 
   connect(FImpl->btnDumpDrops, &QPushButton::clicked, this,
@@ -90,16 +111,18 @@ void TDropsPage::AnchorMemo() {
 void TDropsPage::DumpDropList() {
   const TDropItemList& Drops = FImpl->Parser.Drops;
   const bool OnlyMagic = FImpl->chkOnlyMagic->isChecked();
-  QString Text;
+  QString Text = Latin1(DropHeading());
+  int Count = 0;
+  int64_t Total = 0;
   for (int I = 0; I < Drops.Count(); ++I) {
     const TDropItem& Item = *Drops.Items(I);
     if (OnlyMagic && !Item.IsMagic)
       continue;
-    const std::string Line = DropLine(Item);
-    if (!Text.isEmpty())
-      Text += QLatin1Char('\n');
-    Text += Latin1(Line);
+    Text += QLatin1Char('\n') + Latin1(DropLine(Item));
+    ++Count;
+    Total += Item.Value;
   }
+  Text += QLatin1Char('\n') + Latin1(DropTotalLine(Count, Total));
   FImpl->memDrops->setPlainText(Text);
 }
 

@@ -1,7 +1,9 @@
 #pragma once
-// The drops page: the drop list written as fixed columns on request.
+// The drops page: the drop list written as fixed columns on request, under
+// a heading and over the total value.
 #include <QWidget>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -13,6 +15,12 @@ class TDAOCChatParser;
 // One line of the list: name and source padded to 25 characters, the magic
 // flag right-aligned in three, and the value ("%-25s %-25s %3s %d").
 std::string DropLine(const TDropItem& Item);
+// The heading over those columns: "Item", "Source", "Magic" ending where the
+// flag ends, and "Value" where the values begin.
+std::string DropHeading();
+// The last line: how many items are listed, and the sum of their values,
+// which begins where the values do.
+std::string DropTotalLine(int Count, int64_t Total);
 
 class TDropsPage final : public QWidget {
   Q_OBJECT

@@ -2,6 +2,7 @@
 
 #include "common/KelvoError.h"
 #include "ui/ErrorDisplay.h"
+#include "ui/MapPicture.h"
 #include "ui/Widgets.h"
 #include "zones/MobInfoModule.h"
 
@@ -39,9 +40,7 @@ TMapPage::TMapPage(TZoneMapList& ZoneMaps, QWidget* Parent)
   sbxMap->setFrameShape(QFrame::NoFrame);
   sbxMap->setBackgroundRole(QPalette::Dark);
   // The picture at its natural size, at the scroll box's origin.
-  imgMap = new QLabel;
-  imgMap->setObjectName(QStringLiteral("imgMap"));
-  imgMap->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  imgMap = new TMapPicture;
   imgMap->resize(0, 0);
   sbxMap->setWidget(imgMap);
   sbxMap->setWidgetResizable(false);
@@ -68,10 +67,12 @@ void TMapPage::CreateStrip() {
   auto* Search = new QVBoxLayout;
   Search->setSpacing(0);
   Search->addWidget(new QLabel(QStringLiteral("Search for a MOB named"), Strip));
-  edtMobSearch = new QLineEdit(QStringLiteral("edtMobSearch"), Strip);
+  edtMobSearch = new QLineEdit(Strip);
+  edtMobSearch->setPlaceholderText(QStringLiteral("Mob name, then Enter"));
   Search->addWidget(edtMobSearch);
   Row->addLayout(Search);
   Button1 = new QPushButton(QStringLiteral("Button1"), Strip);
+  Button1->setToolTip(QStringLiteral("Test: press the game's quickbar key 8 in the background"));
   Row->addWidget(Button1, 0, Qt::AlignBottom);
   cbxMapList = new QComboBox(Strip);
   cbxMapList->setEditable(false);
@@ -80,13 +81,16 @@ void TMapPage::CreateStrip() {
   Row->addWidget(cbxMapList, 0, Qt::AlignBottom);
   btnLocHistory = new QPushButton(QStringLiteral("H"), Strip);
   btnLocHistory->setFixedWidth(24);
+  btnLocHistory->setToolTip(
+      QStringLiteral("List the zones of the mob service; pick one to see its maps"));
   Row->addWidget(btnLocHistory, 0, Qt::AlignBottom);
   Row->addStretch(1);
   auto* Coordinates = new QGridLayout;
   Coordinates->setVerticalSpacing(0);
-  lblEast = new QLabel(QStringLiteral("lblEast"), Strip);
+  // "-" until the first location report.
+  lblEast = new QLabel(QStringLiteral("-"), Strip);
   lblEast->setObjectName(QStringLiteral("lblEast"));
-  lblSouth = new QLabel(QStringLiteral("lblSouth"), Strip);
+  lblSouth = new QLabel(QStringLiteral("-"), Strip);
   lblSouth->setObjectName(QStringLiteral("lblSouth"));
   for (QLabel* L : {lblEast, lblSouth})
     L->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -152,7 +156,28 @@ void TMapPage::ShowPosition(const std::string& East, const std::string& South) {
 
 void TMapPage::RemovePicture() {
   imgMap->clear();
+  imgMap->SetMarks({});
   imgMap->resize(0, 0);
+}
+
+void TMapPage::ShowNoMap(const std::string& Text) {
+  RemovePicture();
+  // Apart from the scroll box's edge; a picture is drawn without a margin,
+  // so that its marks fall on their pixels.
+  imgMap->setMargin(8);
+  // Black or white, whichever stands out on the scroll box's grey.
+  QPalette Pal = imgMap->palette();
+  Pal.setColor(QPalette::WindowText,
+               sbxMap->palette().color(QPalette::Dark).lightness() > 128 ? Qt::black : Qt::white);
+  imgMap->setPalette(Pal);
+  // Not the light role Qt would pick against the dark background role.
+  imgMap->setForegroundRole(QPalette::WindowText);
+  imgMap->setText(Latin1(Text));
+  imgMap->resize(imgMap->sizeHint());
+}
+
+void TMapPage::ShowMarks(const TMapMarks& Marks) {
+  imgMap->SetMarks(Marks);
 }
 
 std::string TMapPage::LoadPicture(const std::string& Path) {
@@ -165,6 +190,7 @@ std::string TMapPage::LoadPicture(const std::string& Path) {
     const std::string Reason = Reader.errorString().toLatin1().toStdString();
     return Reason.empty() ? "not a picture" : Reason;
   }
+  imgMap->setMargin(0);
   imgMap->setPixmap(QPixmap::fromImage(Picture));
   imgMap->resize(Picture.size());
   return "";
@@ -228,6 +254,8 @@ void TMapPage::btnLocHistoryClick() {
   for (size_t Row = 0; Row < Store.dsZones.RecordCount(); ++Row)
     Names.push_back(Store.dsZones.Value(Row, "name"));
   Position.ShowZoneList(Names);
+  // Sightings name their zones by the table just fetched.
+  ShowSightings();
 }
 
 void TMapPage::edtMobSearchKeyPress(char& Key) {
@@ -312,6 +340,11 @@ void TMapPage::ShowMobs() {
     const int Height = std::max(splMap->height(), 200);
     splMap->setSizes({Height * 3 / 5, Height - Height * 3 / 5});
   }
+  ShowSightings();
+}
+
+void TMapPage::ShowSightings() {
+  Position.SetSightings(FoundSightings(MobInfo()));
 }
 
 } // namespace kelvo

@@ -23,6 +23,7 @@ class QTreeWidget;
 namespace kelvo {
 
 class TdmdMobInfo;
+class TMapPicture;
 
 class TMapPage final : public QWidget, public TMapView, private TMapDisplay {
   Q_OBJECT
@@ -39,7 +40,9 @@ public:
   QLabel* lblSouth = nullptr;
   QSplitter* splMap = nullptr;
   QScrollArea* sbxMap = nullptr;
-  QLabel* imgMap = nullptr;
+  // The picture with the player's position and the mobs' sightings drawn
+  // over it, or the text saying that there is no map.
+  TMapPicture* imgMap = nullptr;
   // One row per mob found, its sightings as rows below it.
   QTreeWidget* grdMobs = nullptr;
 
@@ -68,6 +71,8 @@ public:
   void SearchMob(const std::string& Name);
   // grdMobs shows the store's mobs table as it is now.
   void ShowMobs();
+  // The map draws the sightings of the mobs table as it is now.
+  void ShowSightings();
 
 protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override;
@@ -80,6 +85,8 @@ private:
   int SelectedMapEntry() const override;
   void ShowPosition(const std::string& East, const std::string& South) override;
   void RemovePicture() override;
+  void ShowNoMap(const std::string& Text) override;
+  void ShowMarks(const TMapMarks& Marks) override;
   std::string LoadPicture(const std::string& Path) override;
   int ViewWidth() const override;
   int ViewHeight() const override;

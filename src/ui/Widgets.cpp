@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHelpEvent>
 #include <QLabel>
@@ -10,6 +11,8 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QToolTip>
+
+#include <vector>
 
 namespace kelvo {
 
@@ -28,14 +31,41 @@ QFont PageFont(int Pixels, bool Bold) {
   return F;
 }
 
+bool LinesUpColumns(const QFont& Font) {
+  const QFontMetrics M(Font);
+  const int Width = M.horizontalAdvance(QLatin1Char('i'));
+  return Width > 0 && M.horizontalAdvance(QLatin1Char('W')) == Width &&
+         M.horizontalAdvance(QLatin1Char('0')) == Width;
+}
+
 QFont FixedPitchFont(int Pixels) {
-  QFont F(QStringLiteral("Courier New"));
-  F.setStyleHint(QFont::TypeWriter);
-  if (!F.exactMatch())
-    F = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  if (Pixels > 0)
-    F.setPixelSize(Pixels);
-  return F;
+  // What the desktop calls fixed pitch is not always so (fontconfig's
+  // "monospace" may give a font Qt does not take as one), and a family that
+  // is not installed falls back to anything: the widths decide.
+  const QFont System = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  std::vector<QFont> Candidates;
+  for (const char* Family : {"Courier New", "DejaVu Sans Mono", "Liberation Mono"}) {
+    QFont F(QString::fromLatin1(Family));
+    F.setStyleHint(QFont::TypeWriter);
+    Candidates.push_back(F);
+  }
+  Candidates.push_back(System);
+  QFont Monospace(QStringLiteral("monospace"));
+  Monospace.setStyleHint(QFont::Monospace);
+  Candidates.push_back(Monospace);
+  for (QFont& F : Candidates) {
+    // Without a size asked for, the size of the system's fixed-pitch font.
+    if (Pixels > 0)
+      F.setPixelSize(Pixels);
+    else if (System.pointSizeF() > 0)
+      F.setPointSizeF(System.pointSizeF());
+    else
+      F.setPixelSize(System.pixelSize());
+    if (LinesUpColumns(F))
+      return F;
+  }
+  // None lines up: the system's choice is still the nearest.
+  return Candidates[3];
 }
 
 QLabel* PageTitle(const QString& Text, QWidget* Parent) {

@@ -30,8 +30,12 @@ QString FileNameText(const std::string& S);
 // The pages' one proportional font family (the desktop's), at a size in
 // pixels; fixed-pitch texts use FixedPitchFont.
 QFont PageFont(int Pixels, bool Bold = false);
-// Courier New when the system has it, else its fixed-pitch font.
+// The first of Courier New, DejaVu Sans Mono, Liberation Mono, the system's
+// fixed-pitch font and fontconfig's "monospace" whose columns line up
+// (LinesUpColumns), at Pixels (0: the font's own size).
 QFont FixedPitchFont(int Pixels = 0);
+// "i", "W" and "0" are equally wide in Font, so fixed columns line up.
+bool LinesUpColumns(const QFont& Font);
 // A page's bold 16-pixel title.
 QLabel* PageTitle(const QString& Text, QWidget* Parent);
 // A label whose text, when it does not fit, is shown cut with "…" and in

@@ -118,17 +118,38 @@ std::string TMapPosition::MapsFolder() const {
 }
 
 void TMapPosition::LoadZoneMaps(const std::string& ZoneKey) {
+  FPlayerZoneKey = ZoneKey;
   FZoneKeys.clear();
+  LoadMaps(ZoneKey);
+}
+
+bool TMapPosition::LoadMaps(const std::string& ZoneKey) {
   FZoneMaps.LoadForZone(ZoneKey);
   FZoneMaps.SelectedIndex = -1;
+  FShownZoneKey = ZoneKey;
+  if (FZoneMaps.Count() == 0) {
+    // Most zones of a real log have no map: say so rather than stay grey.
+    // A zone picked from the zone list keeps the list, to pick another.
+    if (!ListsZones())
+      FDisplay.SetMapList({});
+    // The maps file of the working folder, which the player can edit, even
+    // while the program reads the read-only one it ships with.
+    std::string Name = ZoneKey;
+    std::replace(Name.begin(), Name.end(), '_', ' ');
+    FDisplay.ShowNoMap(Name.empty() ? "No map: the zone is not known yet"
+                                    : "No map of " + Name + "; add one in maps/maps.ini");
+    // Read again once the zone is left and come back to.
+    CurrentMapFile.clear();
+    return false;
+  }
+  FZoneKeys.clear();
   std::vector<std::string> Entries;
   for (int I = 0; I < FZoneMaps.Count(); ++I)
     Entries.push_back(FZoneMaps.Items(I)->Desc);
   FDisplay.SetMapList(Entries);
-  if (FZoneMaps.Count() > 0) {
-    FDisplay.SelectMapEntry(0);
-    cbxMapListChange();
-  }
+  FDisplay.SelectMapEntry(0);
+  cbxMapListChange();
+  return true;
 }
 
 void TMapPosition::cbxMapListChange() {
@@ -136,11 +157,11 @@ void TMapPosition::cbxMapListChange() {
   if (ListsZones()) {
     // The entry names a zone: its maps replace the zone list.
     if (Entry >= 0 && static_cast<size_t>(Entry) < FZoneKeys.size())
-      LoadZoneMaps(std::string(FZoneKeys[static_cast<size_t>(Entry)]));
+      LoadMaps(std::string(FZoneKeys[static_cast<size_t>(Entry)]));
     return;
   }
   FZoneMaps.SelectedIndex = Entry;
-  ShowMapPosition(LastEast, LastSouth);
+  ShowLastPosition();
 }
 
 void TMapPosition::ShowZoneList(const std::vector<std::string>& ZoneNames) {
@@ -153,14 +174,57 @@ void TMapPosition::ShowZoneList(const std::vector<std::string>& ZoneNames) {
   FZoneKeys = std::move(Keys);
 }
 
+void TMapPosition::SetSightings(std::vector<TSighting> Sightings) {
+  FSightings = std::move(Sightings);
+  if (FZoneMaps.SelectedIndex >= 0 && FZoneMaps.SelectedIndex < FZoneMaps.Count())
+    FDisplay.ShowMarks(Marks());
+}
+
+bool TMapPosition::IsShownZone(const std::string& Zone) const {
+  if (Zone.empty())
+    return false;
+  std::string Key = Zone;
+  std::replace(Key.begin(), Key.end(), ' ', '_');
+  return SameText(Key, FShownZoneKey) || SameText(Key, FZoneMaps.ZoneSection);
+}
+
+TMapMarks TMapPosition::Marks() const {
+  TMapMarks M;
+  if (FZoneMaps.SelectedIndex < 0 || FZoneMaps.SelectedIndex >= FZoneMaps.Count())
+    return M;
+  const TZoneMap& Map = *FZoneMaps.Items(FZoneMaps.SelectedIndex);
+  if (Map.UPPX == 0 || Map.UPPY == 0)
+    return M;
+  // The position is the player's only on the maps of the player's zone, not
+  // on those of a zone picked from the zone list.
+  if (PositionKnown && SameText(FShownZoneKey, FPlayerZoneKey))
+    M.Player = TMapMark{Map.MapX(LastEast), Map.MapY(LastSouth),
+                        "You: " + FormatThousands(LastEast) + " East, " +
+                            FormatThousands(LastSouth) + " South"};
+  for (const TSighting& S : FSightings)
+    if (IsShownZone(S.Zone))
+      M.Sightings.push_back({Map.MapX(S.East), Map.MapY(S.South), S.Name + ", level " + S.Level});
+  return M;
+}
+
 void TMapPosition::ShowMapPosition(int32_t East, int32_t South) {
   // Every position shown is the one a map picked next shows.
   LastEast = East;
   LastSouth = South;
+  PositionKnown = true;
+  ShowLastPosition();
+}
+
+void TMapPosition::ShowLastPosition() {
+  const int32_t East = LastEast;
+  const int32_t South = LastSouth;
+  // The labels show the position whether or not the zone has a map; before
+  // the first one, they have nothing to show.
+  if (PositionKnown)
+    FDisplay.ShowPosition(FormatThousands(East), FormatThousands(South));
   if (FZoneMaps.SelectedIndex == -1)
     return;
   const TZoneMap& Map = *FZoneMaps.Items(FZoneMaps.SelectedIndex);
-  FDisplay.ShowPosition(FormatThousands(East), FormatThousands(South));
   if (ShowPage)
     ShowPage();
   const std::string Path = FindFileIgnoringCase(MapPicturePath(MapsFolder(), Map.File));
@@ -178,6 +242,7 @@ void TMapPosition::ShowMapPosition(int32_t East, int32_t South) {
     if (!Error.empty() && Log)
       Log("Map picture " + Path + " cannot be shown: " + Error);
   }
+  FDisplay.ShowMarks(Marks());
   if (Map.UPPX == 0 || Map.UPPY == 0) {
     // Such a map cannot place a position; following goes on without it.
     const std::string Name =

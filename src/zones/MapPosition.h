@@ -7,12 +7,42 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace kelvo {
+
+// A point drawn on the map picture, in picture pixels, with what hovering
+// over it tells.
+struct TMapMark {
+  int32_t X = 0;
+  int32_t Y = 0;
+  std::string Hint;
+  bool operator==(const TMapMark&) const = default;
+};
+
+// What is drawn over the picture: the player's position (when the map shown
+// is of the zone the player is in and can place it) and the sightings of the
+// mobs found that lie in the zone shown.
+struct TMapMarks {
+  std::optional<TMapMark> Player;
+  std::vector<TMapMark> Sightings;
+  bool operator==(const TMapMarks&) const = default;
+};
+
+// Where a mob found by the search was seen: East and South in the game's
+// coordinates, Zone the zone's name (empty when the zones table does not
+// know its number).
+struct TSighting {
+  std::string Name;
+  std::string Level;
+  int32_t East = 0;
+  int32_t South = 0;
+  std::string Zone;
+};
 
 // The map page's widgets as the map steps use them.
 class TMapDisplay {
@@ -26,7 +56,12 @@ public:
   // The selected entry's index; -1 when none is.
   virtual int SelectedMapEntry() const = 0;
   virtual void ShowPosition(const std::string& East, const std::string& South) = 0;
+  // Removes the picture (and what is drawn over it).
   virtual void RemovePicture() = 0;
+  // Removes the picture and shows Text in its place.
+  virtual void ShowNoMap(const std::string& Text) = 0;
+  // Draws Marks over the picture shown, in place of those drawn before.
+  virtual void ShowMarks(const TMapMarks& Marks) = 0;
   // Shows the picture in the file Path at its natural size. When the file
   // cannot be read as a picture, no picture is shown and the reason is
   // returned; else the result is empty.
@@ -70,9 +105,11 @@ public:
   TMapPosition(const TMapPosition&) = delete;
   TMapPosition& operator=(const TMapPosition&) = delete;
 
-  // The last position shown; a map the user picks shows it.
+  // The last position shown; a map the user picks shows it. Until the first
+  // position is shown, a map picked shows (0, 0) without labels or marker.
   int32_t LastEast = 0;
   int32_t LastSouth = 0;
+  bool PositionKnown = false;
   // The picture file shown last (or last tried, when it could not be read).
   std::string CurrentMapFile;
   // Brings the map page forward (unless the page is locked or a whole file
@@ -81,11 +118,17 @@ public:
   // One line of the debug log. May be empty.
   std::function<void(const std::string& Text)> Log;
 
-  // Fills the selector with the maps of the zone and shows the first one.
+  // Fills the selector with the maps of the zone the player is in (ZoneKey:
+  // the zone's name, blanks as "_") and shows the first one; a zone without
+  // maps says so in the picture's place.
   void LoadZoneMaps(const std::string& ZoneKey);
-  // Shows the position on the selected map: labels, picture and scrolling.
+  // Takes (East, South) as the player's position and shows it in the labels
+  // and, on the selected map, the picture, the marks and the scrolling.
   // Throws only what the display throws.
   void ShowMapPosition(int32_t East, int32_t South);
+  // The sightings of the mobs found, drawn on the maps of their zone from now
+  // on.
+  void SetSightings(std::vector<TSighting> Sightings);
   // The selector's change handler: shows the map picked, or while the
   // selector lists zones, loads the maps of the zone picked.
   void cbxMapListChange();
@@ -93,14 +136,29 @@ public:
   void ShowZoneList(const std::vector<std::string>& ZoneNames);
   bool ListsZones() const { return !FZoneKeys.empty(); }
 
+  // The marks for the selected map at LastEast, LastSouth.
+  TMapMarks Marks() const;
+
 private:
   // The folder the maps file is in, where the pictures are.
   std::string MapsFolder() const;
+  // Fills the selector with the maps of ZoneKey; false, with the selector
+  // untouched and the lack said in the picture's place, when it has none.
+  bool LoadMaps(const std::string& ZoneKey);
+  // Whether the zone shown is the one named Zone (a zone name or key).
+  bool IsShownZone(const std::string& Zone) const;
+  // Shows LastEast, LastSouth as ShowMapPosition does.
+  void ShowLastPosition();
 
   TZoneMapList& FZoneMaps;
   TMapDisplay& FDisplay;
   // The zone keys of the selector's entries while it lists zones.
   std::vector<std::string> FZoneKeys;
+  // The zone of the last location report, and the zone whose maps are
+  // listed (another when picked from the zone list).
+  std::string FPlayerZoneKey;
+  std::string FShownZoneKey;
+  std::vector<TSighting> FSightings;
   // Maps that cannot place a position, told once each.
   std::set<std::string> FWarnedMaps;
 };

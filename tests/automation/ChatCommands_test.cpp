@@ -41,13 +41,26 @@ TEST(ChatCommands, TheFirstMatchingCommandIsObeyedAndAnswered) {
       {"HUNTING *", "'Autohunt set to [*]", "Hunt=* State=2"},
       {"hunting ", "'Autohunt set to []", "Hunt= State=2"},
       {"hunting a (b)+c", "'Autohunt set to [a (b)+c]", "Hunt=a (b)+c State=2"},
-      // Without the blank "hunting" is "hunt", as is anything after "hunt".
-      {"hunting", "", "Hunt=wolf State=1"},
-      {"Hunter", "", "Hunt=wolf State=1"},
+      // The words without a value count only as whole words: the text ends
+      // after them or goes on with neither a letter nor a digit.
+      {"hunter", "", "Hunt=wolf State=2"},
+      {"Hunter LFG", "", "Hunt=wolf State=2"},
+      {"hunting", "", "Hunt=wolf State=2"},
+      {"hunt", "", "Hunt=wolf State=1"},
+      {"hunt now", "", "Hunt=wolf State=1"},
+      {"hunt!", "", "Hunt=wolf State=1"},
+      {"hunt2", "", "Hunt=wolf State=2"},
+      {"hunt\xE9", "", "Hunt=wolf State=2"},
+      {"xp", "'Experience earned: 1,234,567", "Hunt=wolf State=2"},
+      {"xp?", "'Experience earned: 1,234,567", "Hunt=wolf State=2"},
+      {"XP please", "'Experience earned: 1,234,567", "Hunt=wolf State=2"},
+      {"xpath", "", "Hunt=wolf State=2"},
       {"reset attackstate", "", "Hunt=wolf State=0"},
+      {"reset attackstate.", "", "Hunt=wolf State=0"},
+      {"reset attackstates", "", "Hunt=wolf State=2"},
       {"reset", "", "Hunt=wolf State=2"},
       {"attackstate?", "'Attackstate 2 style 4", "Hunt=wolf State=2"},
-      {"XP please", "'Experience earned: 1,234,567", "Hunt=wolf State=2"},
+      {"attackstates", "", "Hunt=wolf State=2"},
       {"killcount", "", "Hunt=wolf State=2"}, // no current enemy
       {"styletimingfudge 1500", "'StyleTimingFudge set to [1500]", "Fudge=1500 Min=900"},
       {"styletimingfudge 1500abc", "'StyleTimingFudge set to [1000]", "Fudge=1000 Min=900"},
@@ -86,6 +99,9 @@ TEST(ChatCommands, KillcountNamesTheCurrentEnemyLiterally) {
   Say(S, "killcount");
   EXPECT_EQ(test::TypedText(S.F.Keys), "'Sir ~Bob^ (the 100%) killed 3 times");
   EXPECT_THAT(S.Logged(), IsEmpty());
+  const size_t Said = S.F.Keys.size();
+  Say(S, "killcounter");
+  EXPECT_EQ(S.F.Keys.size(), Said) << "not the whole word";
 
   // A letter the layout has no key for is left out, said once in the log.
   const size_t Before = S.F.Keys.size();

@@ -130,6 +130,13 @@ TEST(KelvoStats, EmptyLogGivesDefaults) {
   EXPECT_NE(R.Out.find("\"log_date_time\": \"1899-12-30 00:00:00\""), std::string::npos);
   EXPECT_NE(R.Out.find("\"current_enemy\": null"), std::string::npos);
   EXPECT_NE(R.Out.find("\"events\": {}"), std::string::npos);
+  // The readable report shows a clock no line has set as "-".
+  const TRun Text = RunStats(Dir.Path(), "empty.log");
+  ASSERT_EQ(Text.Status, 0) << Text.Err;
+  EXPECT_NE(Text.Out.find("Log clock:       - (logging off)\n"), std::string::npos) << Text.Out;
+  WriteFile(Dir / "one.log", "[14:03:07] You sit down.\r\n");
+  EXPECT_NE(RunStats(Dir.Path(), "one.log").Out.find("Log clock:       1899-12-30 14:03:07"),
+            std::string::npos);
 }
 
 // Names with quotes, backslashes, control characters and Latin-1 letters

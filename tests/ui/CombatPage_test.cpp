@@ -20,6 +20,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -133,6 +134,24 @@ TEST_F(TCombatTest, IncomingSideShowsOutcomesAndBodyLocations) {
   };
   for (const auto& [Label, Value] : Expected)
     EXPECT_EQ(Text(Label), Value) << Label->objectName().toStdString();
+  // The defences are shares of what the earlier ones let through (10 + 0 +
+  // 11 + 25 + 60 is over 100): the hints of values and captions say of what.
+  const std::vector<std::tuple<const QLabel*, std::string, std::string>> Hints = {
+      {P.lblInEvade, "Evaded", "of all attacks"},
+      {P.lblInParry, "Parried", "of attacks not evaded"},
+      {P.lblInBlocks, "Blocked", "of attacks not evaded or parried"},
+      {P.lblInMisses, "Missed", "of attacks not evaded, parried or blocked"},
+      {P.lblInHits, "Total attacks hit", "of all attacks"},
+  };
+  for (const auto& [Label, Caption, Hint] : Hints) {
+    EXPECT_EQ(Label->toolTip().toStdString(), Hint) << Caption;
+    const auto Captions = P.findChildren<QLabel*>();
+    const auto It = std::find_if(Captions.begin(), Captions.end(), [&](const QLabel* L) {
+      return L->text().toStdString() == Caption;
+    });
+    ASSERT_NE(It, Captions.end()) << Caption;
+    EXPECT_EQ((*It)->toolTip().toStdString(), Hint) << Caption;
+  }
   // An incoming attack shows the page.
   EXPECT_EQ(W.CurrentPage(), TfrmMain::pgCombat);
   EXPECT_TRUE(Errors.empty());

@@ -14,11 +14,12 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QToolButton>
 #include <QValueAxis>
 
@@ -230,8 +231,29 @@ TEST_F(TLayoutTest, OneFamilyOnEveryPageAndFixedPitchWhereColumnsLineUp) {
   TfrmListDialog Dialog(Main.get());
   EXPECT_EQ(QFontInfo(Dialog.font()).family(), Family);
   EXPECT_EQ(QFontInfo(Main->CombatPage->font()).pixelSize(), 11);
-  EXPECT_TRUE(QFontInfo(Main->memLog->font()).fixedPitch());
-  EXPECT_TRUE(QFontInfo(Main->DropsPage->findChild<QPlainTextEdit*>()->font()).fixedPitch());
+  // Whatever fonts are installed, and whatever Qt calls them: the columns of
+  // the debug log and the drop list line up when these widths are equal.
+  const auto Widths = [](const QFont& F) {
+    const QFontMetrics M(F);
+    return std::vector<int>{M.horizontalAdvance(QLatin1Char('i')),
+                            M.horizontalAdvance(QLatin1Char('W')),
+                            M.horizontalAdvance(QLatin1Char('0'))};
+  };
+  for (const QWidget* W :
+       {static_cast<const QWidget*>(Main->memLog),
+        static_cast<const QWidget*>(Main->DropsPage->findChild<QPlainTextEdit*>())}) {
+    const std::vector<int> V = Widths(W->font());
+    EXPECT_THAT(V, ::testing::Each(V.front()))
+        << W->objectName().toStdString() << " in " << QFontInfo(W->font()).family().toStdString();
+    EXPECT_TRUE(LinesUpColumns(W->font()));
+  }
+  // The check tells a proportional font (the pages' own, on any usual
+  // desktop) from a fixed one.
+  const QFont Page = Main->CombatPage->font();
+  const std::vector<int> P = Widths(Page);
+  if (P[0] != P[1] || P[1] != P[2]) {
+    EXPECT_FALSE(LinesUpColumns(Page));
+  }
 }
 
 } // namespace

@@ -6,9 +6,12 @@
 #include "UiFixture.h"
 #include "platform/linux/CurlHttp.h"
 #include "ui/FilePage.h"
+#include "ui/MapPicture.h"
 #include "zones/MobInfoModule.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QHelpEvent>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,6 +22,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QTreeWidget>
 
 #include <gmock/gmock.h>
@@ -27,6 +31,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 namespace kelvo::test {
@@ -92,6 +97,42 @@ protected:
   std::string LogName;
 };
 
+// Whether Colour is near Want: a drawn mark, give or take the edge smoothing.
+bool Near(const QColor& Colour, const QColor& Want) {
+  return std::abs(Colour.red() - Want.red()) < 40 && std::abs(Colour.green() - Want.green()) < 40 &&
+         std::abs(Colour.blue() - Want.blue()) < 40;
+}
+
+QColor PictureColour(const TMapPage& P, int X, int Y) {
+  return P.imgMap->grab().toImage().pixelColor(X, Y);
+}
+
+// What hovering over picture pixel (X, Y) pops up.
+std::string ToolTipAt(TMapPage& P, int X, int Y) {
+  // A tip fades out after a while: none may be left from before.
+  QToolTip::hideText();
+  for (int I = 0; I < 250 && QToolTip::isVisible(); ++I)
+    QTest::qWait(20);
+  const QPoint Pos(X, Y);
+  QHelpEvent Hover(QEvent::ToolTip, Pos, P.imgMap->mapToGlobal(Pos));
+  QApplication::sendEvent(P.imgMap, &Hover);
+  return QToolTip::isVisible() ? QToolTip::text().toStdString() : "";
+}
+
+TEST_F(TMapPageTest, BeforeAnyReportTheStripHasHintsAndNoWidgetNames) {
+  TMapPage& P = Follow();
+  EXPECT_EQ(Text(P.lblEast), "-");
+  EXPECT_EQ(Text(P.lblSouth), "-");
+  EXPECT_EQ(P.edtMobSearch->text().toStdString(), "");
+  EXPECT_EQ(P.edtMobSearch->placeholderText().toStdString(), "Mob name, then Enter");
+  EXPECT_EQ(P.btnLocHistory->text().toStdString(), "H");
+  EXPECT_EQ(P.btnLocHistory->toolTip().toStdString(),
+            "List the zones of the mob service; pick one to see its maps");
+  EXPECT_EQ(P.Button1->text().toStdString(), "Button1");
+  EXPECT_EQ(P.Button1->toolTip().toStdString(),
+            "Test: press the game's quickbar key 8 in the background");
+}
+
 TEST_F(TMapPageTest, ALocationLineMovesThePictureAndTheLabels) {
   WriteMaps(Dir);
   TMapPage& P = Follow();
@@ -111,6 +152,13 @@ TEST_F(TMapPageTest, ALocationLineMovesThePictureAndTheLabels) {
   EXPECT_GT(P.sbxMap->horizontalScrollBar()->maximum(), 0);
   EXPECT_EQ(Scrolled(P), Centred(P, 419, 580));
   const qint64 Picture = P.imgMap->pixmap().cacheKey();
+  // The marker is drawn there, and tells what it is.
+  ASSERT_TRUE(P.imgMap->Marks().Player);
+  EXPECT_EQ(P.imgMap->Marks().Player->X, 419);
+  EXPECT_TRUE(Near(PictureColour(P, 419 + 9, 580), TMapPicture::MarkerColour));
+  EXPECT_TRUE(Near(PictureColour(P, 419 + 30, 580), QColor(Qt::darkGreen)));
+  EXPECT_EQ(ToolTipAt(P, 420, 581), "You: 26,840 East, 37,152 South");
+  EXPECT_EQ(ToolTipAt(P, 440, 600), "");
 
   Tick("[19:05:50]  In Camelot Hills: loc=40120,12890,2034 dir=87");
   EXPECT_EQ(Text(P.lblEast), "40,120");
@@ -135,11 +183,19 @@ TEST_F(TMapPageTest, ALocationLineMovesThePictureAndTheLabels) {
   Main->btnMapSelect->click();
   EXPECT_EQ(Scrolled(P), Centred(P, 419, 580));
 
-  // A zone without maps: the selector empties, labels and picture stay.
+  // A zone without maps: the selector empties, the labels show the
+  // position and the picture's place says what is missing.
   Tick("[19:07:00]  In Lyonesse: loc=100,200,1 dir=1");
   EXPECT_EQ(P.cbxMapList->count(), 0);
-  EXPECT_EQ(Text(P.lblEast), "26,840");
-  EXPECT_FALSE(P.imgMap->pixmap().isNull());
+  EXPECT_EQ(Text(P.lblEast), "100");
+  EXPECT_EQ(Text(P.lblSouth), "200");
+  EXPECT_TRUE(P.imgMap->pixmap().isNull());
+  EXPECT_EQ(Text(P.imgMap), "No map of Lyonesse; add one in maps/maps.ini");
+  EXPECT_GT(std::abs(P.imgMap->palette().color(P.imgMap->foregroundRole()).lightness() -
+                     P.sbxMap->palette().color(P.sbxMap->backgroundRole()).lightness()),
+            120)
+      << "the text stands out on the grey";
+  EXPECT_GT(P.imgMap->width(), P.imgMap->fontMetrics().horizontalAdvance(P.imgMap->text()));
 
   // A picture that cannot be read: one line in the debug log, following goes on.
   Tick("[19:08:00]  In Salisbury Plains: loc=100,200,1 dir=1");
@@ -246,10 +302,26 @@ TEST_F(TWindowTest, EnterInTheSearchBoxFillsTheGridFromTheMobService) {
   ASSERT_EQ(P.cbxMapList->count(), 42);
   EXPECT_EQ(P.cbxMapList->currentIndex(), -1);
   EXPECT_TRUE(std::filesystem::exists(Dir / "cache/zones.xml"));
+  // A zone without maps says so, and the zones stay listed.
+  P.cbxMapList->setCurrentIndex(P.cbxMapList->findText(QStringLiteral("Avalon Marsh")));
+  EXPECT_EQ(P.cbxMapList->count(), 42);
+  EXPECT_TRUE(P.imgMap->pixmap().isNull());
+  EXPECT_EQ(Text(P.imgMap), "No map of Avalon Marsh; add one in maps/maps.ini");
   P.cbxMapList->setCurrentIndex(P.cbxMapList->findText(QStringLiteral("Camelot Hills")));
   ASSERT_EQ(P.cbxMapList->count(), 2);
   EXPECT_EQ(P.cbxMapList->currentText().toStdString(), "Camelot Hills");
   EXPECT_EQ(P.imgMap->pixmap().size(), QSize(1024, 1024));
+  // The goblins seen in Camelot Hills (zone 0) are dots on its map, the
+  // Black Mountains' ones are not; the player is in no zone shown.
+  const TMapMarks& Marks = P.imgMap->Marks();
+  EXPECT_FALSE(Marks.Player);
+  EXPECT_EQ(Text(P.lblEast), "-") << "no position reported yet";
+  ASSERT_EQ(Marks.Sightings.size(), 5u);
+  // 29886 * 100 / 6400 = 466, 45875 * 100 / 6400 = 716.
+  EXPECT_EQ(Marks.Sightings[0], (TMapMark{466, 716, "goblin, level 2"}));
+  EXPECT_TRUE(Near(PictureColour(P, 466, 716), TMapPicture::DotColour));
+  EXPECT_EQ(ToolTipAt(P, 467, 715), "goblin, level 2");
+  EXPECT_EQ(ToolTipAt(P, 466, 740), "");
 
   // A service that is gone: the error names it, the grid keeps the mobs.
   Server.Stop();

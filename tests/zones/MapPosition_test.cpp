@@ -14,6 +14,7 @@
 
 using namespace kelvo;
 using namespace kelvo::test;
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
@@ -43,7 +44,17 @@ public:
   void ShowPosition(const std::string& East, const std::string& South) override {
     Calls.push_back("Position " + East + " " + South);
   }
+  // What is drawn over the picture, told with every position shown; kept
+  // apart from Calls.
+  TMapMarks Marks;
+  int MarksShown = 0;
+
   void RemovePicture() override { Calls.push_back("RemovePicture"); }
+  void ShowNoMap(const std::string& Text) override { Calls.push_back("NoMap " + Text); }
+  void ShowMarks(const TMapMarks& M) override {
+    Marks = M;
+    ++MarksShown;
+  }
   std::string LoadPicture(const std::string& Path) override {
     Calls.push_back("Load " + Path);
     const auto It = Unreadable.find(Path);
@@ -103,10 +114,9 @@ TEST_F(MapPositionTest, ALocationShowsTheZonesFirstMapAndLoadsThePictureOnce) {
   Report("Camelot_Hills", 26840, 37152);
   // The selector's change runs once, for the position shown before (0, 0).
   // 26840 * 100 / 12800 = 209 and 37152 * 100 / 12800 = 290, less half the view.
-  EXPECT_THAT(D.Take(),
-              ElementsAre("List [Camelot Hills] [The old mill]", "Select 0", "Position 0 0",
-                          "ShowPage", "Load maps/camelot_hills.jpg", "Scroll -200,-150",
-                          "Position 26,840 37,152", "ShowPage", "Scroll 9,140"));
+  EXPECT_THAT(D.Take(), ElementsAre("List [Camelot Hills] [The old mill]", "Select 0", "ShowPage",
+                                    "Load maps/camelot_hills.jpg", "Scroll -200,-150",
+                                    "Position 26,840 37,152", "ShowPage", "Scroll 9,140"));
   EXPECT_EQ(Maps.SelectedIndex, 0);
   EXPECT_EQ(P.CurrentMapFile, "maps/camelot_hills.jpg");
   EXPECT_EQ(P.LastEast, 26840);
@@ -137,24 +147,41 @@ TEST_F(MapPositionTest, PickingAnotherMapShowsTheLastPositionAndAReportGoesBackT
 TEST_F(MapPositionTest, AnAliasedZoneUsesItsSectionsMaps) {
   Report("Black_Mountains_South", -100, 4000);
   // -100 * 100 / 800 truncates toward zero to -12.
-  EXPECT_THAT(D.Take(), ElementsAre("List [Mountains]", "Select 0", "Position 0 0", "ShowPage",
+  EXPECT_THAT(D.Take(), ElementsAre("List [Mountains]", "Select 0", "ShowPage",
                                     "Load maps/mountains.bmp", "Scroll -200,-150",
                                     "Position -100 4,000", "ShowPage", "Scroll -212,350"));
   EXPECT_EQ(Maps.ZoneSection, "Albion_Mountains");
 }
 
-TEST_F(MapPositionTest, AZoneWithoutMapsEmptiesTheSelectorAndKeepsLabelsAndPicture) {
+TEST_F(MapPositionTest, AZoneWithoutMapsSaysSoAndTheLabelsShowThePosition) {
   Report("Camelot_Hills", 10, 20);
   D.Take();
-  for (const char* Zone : {"Lyonesse", ""}) {
-    Report(Zone, 30, 40);
-    EXPECT_THAT(D.Take(), ElementsAre("List")) << Zone;
+  const struct {
+    const char* Zone;
+    const char* Said;
+  } Cases[] = {{"Lyonesse", "NoMap No map of Lyonesse; add one in maps/maps.ini"},
+               {"Forest_of_the_Wolves", "NoMap No map of Forest of the Wolves; add one in "
+                                        "maps/maps.ini"},
+               {"", "NoMap No map: the zone is not known yet"}};
+  for (const auto& C : Cases) {
+    Report(C.Zone, 30, 4000);
+    EXPECT_THAT(D.Take(), ElementsAre("List", C.Said, "Position 30 4,000")) << C.Zone;
     EXPECT_EQ(Maps.SelectedIndex, -1);
-    EXPECT_EQ(P.CurrentMapFile, "maps/camelot_hills.jpg");
+    EXPECT_EQ(P.CurrentMapFile, "");
   }
-  // The position still counts for a map picked later.
+  // The position still counts for a map picked later, and coming back reads
+  // the picture again.
   EXPECT_EQ(P.LastEast, 30);
-  EXPECT_EQ(P.LastSouth, 40);
+  EXPECT_EQ(P.LastSouth, 4000);
+  Report("Camelot_Hills", 10, 20);
+  const auto Calls = D.Take();
+  EXPECT_EQ(std::count(Calls.begin(), Calls.end(), "Load maps/camelot_hills.jpg"), 1);
+
+  // Maps read from the copy shipped with the program: the advice is still
+  // the working folder's file, which the player can edit.
+  Maps.MapsFileName = Dir / "maps/maps.ini";
+  Report("Lyonesse", 1, 2);
+  EXPECT_THAT(D.Take(), Contains("NoMap No map of Lyonesse; add one in maps/maps.ini"));
 }
 
 TEST_F(MapPositionTest, AMissingPictureIsRemovedAndLoadedAgainOnceItIsBack) {
@@ -211,12 +238,73 @@ TEST_F(MapPositionTest, PickingAZoneFromTheZoneListLoadsItsMapsByZoneKey) {
   Pick(0);
   EXPECT_EQ(Maps.SelectedIndex, 0);
 
-  // A zone without maps empties the selector.
-  P.ShowZoneList({"Lough Derg"});
+  // A zone without maps says so, and the zone list stays to pick another.
+  P.ShowZoneList({"Lough Derg", "Camelot Hills"});
   D.Take();
   Pick(0);
-  EXPECT_THAT(D.Take(), ElementsAre("List"));
+  EXPECT_THAT(D.Take(), ElementsAre("NoMap No map of Lough Derg; add one in maps/maps.ini"));
   EXPECT_EQ(Maps.SelectedIndex, -1);
+  EXPECT_TRUE(P.ListsZones());
+  Pick(1);
+  EXPECT_EQ(Maps.SelectedIndex, 0);
+  EXPECT_FALSE(P.ListsZones());
+}
+
+// Sightings of the mobs found, in and out of the zone shown.
+std::vector<TSighting> Goblins() {
+  return {{"goblin", "9", 12800, 25600, "camelot hills"},
+          {"goblin", "11", 0, 0, "Black Mountains South"},
+          {"wolf", "3", 6400, 0, "Camelot Hills"},
+          {"ghost", "50", 100, 100, ""}}; // a zone number the zones table does not know
+}
+
+TEST_F(MapPositionTest, ThePlayerAndTheSightingsInTheZoneShownAreMarked) {
+  P.SetSightings(Goblins());
+  EXPECT_EQ(D.MarksShown, 0) << "no map shown yet";
+  Report("Camelot_Hills", 26840, 37152);
+  // 12800 units per 100 pixels: 26840 -> 209, 37152 -> 290.
+  EXPECT_EQ(D.Marks.Player, (TMapMark{209, 290, "You: 26,840 East, 37,152 South"}));
+  EXPECT_THAT(D.Marks.Sightings,
+              ElementsAre(TMapMark{100, 200, "goblin, level 9"}, TMapMark{50, 0, "wolf, level 3"}));
+  // The mill's own scale and offset.
+  Pick(1);
+  EXPECT_EQ(D.Marks.Player,
+            (TMapMark{26840 / 32 - 640, 37152 / 32 - 896, "You: 26,840 East, 37,152 South"}));
+  EXPECT_EQ(D.Marks.Sightings.front(), (TMapMark{400 - 640, 800 - 896, "goblin, level 9"}));
+
+  // A new search redraws at once; a zone reached through an alias matches by
+  // its name and by its section.
+  const int Before = D.MarksShown;
+  P.SetSightings({});
+  EXPECT_EQ(D.MarksShown, Before + 1);
+  EXPECT_THAT(D.Marks.Sightings, IsEmpty());
+  P.SetSightings(Goblins());
+  Report("Black_Mountains_South", 800, 1600);
+  EXPECT_EQ(D.Marks.Player, (TMapMark{100, 200, "You: 800 East, 1,600 South"}));
+  EXPECT_THAT(D.Marks.Sightings, ElementsAre(TMapMark{0, 0, "goblin, level 11"}));
+}
+
+TEST_F(MapPositionTest, BeforeTheFirstReportAPickedMapShowsNoPosition) {
+  P.ShowZoneList({"Camelot Hills"});
+  D.Take();
+  Pick(0);
+  EXPECT_THAT(D.Take(), ElementsAre("List [Camelot Hills] [The old mill]", "Select 0", "ShowPage",
+                                    "Load maps/camelot_hills.jpg", "Scroll -200,-150"));
+  EXPECT_EQ(D.Marks.Player, std::nullopt);
+}
+
+TEST_F(MapPositionTest, AZonePickedFromTheZoneListShowsSightingsButNotThePlayer) {
+  P.SetSightings(Goblins());
+  Report("Lyonesse", 26840, 37152);
+  P.ShowZoneList({"Camelot Hills"});
+  Pick(0);
+  EXPECT_EQ(D.Marks.Player, std::nullopt) << "the player is in Lyonesse";
+  EXPECT_EQ(D.Marks.Sightings.size(), 2u);
+  // A map that cannot place a position marks nothing.
+  WriteFile("maps/maps.ini",
+            "[Camelot_Hills]\nMapCount=1\nMap0_UPPX=0\nMap0_File=camelot_hills.jpg\n");
+  Report("Camelot_Hills", 5, 5);
+  EXPECT_EQ(D.Marks, TMapMarks{});
 }
 
 TEST(MapScrollTarget, PutsThePositionInTheMiddleOfTheView) {
