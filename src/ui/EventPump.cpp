@@ -5,11 +5,12 @@
 #include <QEventLoop>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
-#include <future>
 #include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -45,7 +46,9 @@ bool IsUserInput(QEvent::Type Type) {
 // input back too and posts it again when the pause is over.
 class TInputHold final : public QObject {
 public:
-  TInputHold() { QCoreApplication::instance()->installEventFilter(this); }
+  explicit TInputHold(TEventLoopWait::TPass Pass = {}) : FPass(std::move(Pass)) {
+    QCoreApplication::instance()->installEventFilter(this);
+  }
   ~TInputHold() override {
     QCoreApplication::instance()->removeEventFilter(this);
     for (auto& [Receiver, Event] : FHeld)
@@ -61,11 +64,20 @@ protected:
   bool eventFilter(QObject* Receiver, QEvent* Event) override {
     if (!IsUserInput(Event->type()))
       return false;
+    switch (FPass ? FPass(Receiver, Event) : TInputFate::Hold) {
+    case TInputFate::Deliver:
+      return false;
+    case TInputFate::Drop:
+      return true;
+    case TInputFate::Hold:
+      break;
+    }
     FHeld.emplace_back(Receiver, std::unique_ptr<QEvent>(Event->clone()));
     return true;
   }
 
 private:
+  TEventLoopWait::TPass FPass;
   std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> FHeld;
 };
 
@@ -100,15 +112,24 @@ void TEventLoopClock::Sleep(uint32_t Milliseconds) {
   }
 }
 
-THttpResponse TEventLoopHttp::Get(const std::string& Url, const THeaders& Headers,
-                                  uint32_t TimeoutMs) {
+void TEventLoopWait::Wait(const std::function<bool()>& Finished, const TPass& Pass) {
   if (!QCoreApplication::instance())
-    return FInner.Get(Url, Headers, TimeoutMs);
-  auto Answer = std::async(std::launch::async, [&] { return FInner.Get(Url, Headers, TimeoutMs); });
-  TInputHold Hold;
-  while (Answer.wait_for(std::chrono::milliseconds(SliceMs)) != std::future_status::ready)
-    Hold.Process();
-  return Answer.get();
+    return;
+  // Every event, the windowing system's input too, so that Pass sees it; the
+  // hold keeps the rest from the window until the end.
+  TInputHold Hold(Pass);
+  QEventLoop Loop;
+  QTimer Poll;
+  QObject::connect(&Poll, &QTimer::timeout, &Loop, [&] {
+    if (Finished())
+      Loop.quit();
+  });
+  Poll.start(PollMs);
+  // A quit of the application ends every running loop, this one too, and
+  // keeps new ones from starting; the wait still lasts until the work is done.
+  while (!Finished())
+    if (Loop.exec() < 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(PollMs));
 }
 
 void TEventLoopKeyboard::DrainKeyMessages() {

@@ -208,6 +208,8 @@ void TfrmMain::showEvent(QShowEvent* Event) {
 }
 
 void TfrmMain::closeEvent(QCloseEvent* Event) {
+  // A request to the mob service that runs now ends with the window.
+  MapPage->CancelMobRequest();
   FormClose(); // a failed write is shown, and the window still closes
   tmrCheck->stop();
   Event->accept();
