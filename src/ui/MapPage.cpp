@@ -114,8 +114,6 @@ void TMapPage::CreateBusyStrip() {
   lblMobBusy->setObjectName(QStringLiteral("lblMobBusy"));
   Row->addWidget(lblMobBusy, 1);
   btnMobCancel = new QPushButton(QStringLiteral("Cancel"), pnlMobBusy);
-  // Not the cursor's hourglass: the one thing that can be clicked meanwhile.
-  btnMobCancel->setCursor(Qt::ArrowCursor);
   Row->addWidget(btnMobCancel);
   pnlMobBusy->hide();
   layout()->addWidget(pnlMobBusy);
@@ -246,6 +244,7 @@ void TMapPage::CancelMobRequest() {
 void TMapPage::WaitForMobService(const std::function<bool()>& Finished) {
   lblMobBusy->setText(QStringLiteral("Searching mob service %1...").arg(Latin1(MobInfo().Host)));
   pnlMobBusy->show();
+  // The pointer with a spinner, not an hourglass: Cancel can still be clicked.
   QApplication::setOverrideCursor(Qt::BusyCursor);
   struct TRestore {
     QWidget* Strip;

@@ -279,7 +279,7 @@ std::vector<TMobRow> TransformToRows(const std::string& Body, const std::string&
                                      const std::string& XsltFile, const TMobTable& Shape,
                                      const TAnswerLimits& Limits) {
   const std::string What = "Mob service " + Host;
-  const TStopCheck Check(Limits);
+  TStopCheck Check(Limits);
   const auto Stopped = [&] {
     if (Check.Cancelled())
       throw TMobCancelled();
@@ -309,7 +309,7 @@ std::vector<TMobRow> TransformToRows(const std::string& Body, const std::string&
     throw KelvoError("Can not start the transformation " + XsltFile);
   xsltSetCtxtSecurityPrefs(Prefs.get(), Ctx.get());
   InstallStopHook();
-  Ctx->_private = const_cast<TStopCheck*>(&Check);
+  Ctx->_private = &Check;
   Ctx->debugStatus = XSLT_DEBUG_RUN;
   const TDoc Result(
       xsltApplyStylesheetUser(Style.get(), Answer.get(), nullptr, nullptr, nullptr, Ctx.get()));
