@@ -265,9 +265,9 @@ int main(int Argc, char** Argv) {
   kelvo::TLinuxRandom Random;
   kelvo::TLinuxSound Sound(Clock);
   kelvo::TLinuxProcessLauncher Processes;
-  // Requests keep the window painted too, up to the store's time-out.
-  kelvo::TCurlHttp CurlHttp;
-  kelvo::TEventLoopHttp Http(CurlHttp);
+  // The mob store's requests run on a thread of their own; the Map page
+  // keeps the window painted and cancellable meanwhile.
+  kelvo::TCurlHttp Http;
   const kelvo::TPlatform Platform{Clock, Keyboard, Windows, Random, Sound, Processes, Http};
   std::unique_ptr<kelvo::TfrmMain> Main;
   if (!kelvo::Guarded([&] {

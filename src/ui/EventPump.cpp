@@ -5,12 +5,13 @@
 #include <QEventLoop>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
 #include <chrono>
-#include <future>
 #include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -43,13 +44,12 @@ bool IsUserInput(QEvent::Type Type) {
 // ExcludeUserInputEvents leaves the windowing system's input in Qt's queue,
 // but input that reaches the event loop as posted events (synthesised
 // clicks) is delivered all the same. While a pause runs, this holds that
-// input back too and posts it again when the pause is over. With a widget
-// whose input is allowed, the windowing system's input is taken from the
-// queue as well: it passes its window and reaches that widget, and what is
-// meant for any other widget is held.
+// input back too and posts it again when the pause is over. With a Pass, the
+// windowing system's input is taken from the queue as well, so that Pass
+// can let some of it through.
 class TInputHold final : public QObject {
 public:
-  explicit TInputHold(const QWidget* Allowed = nullptr) : FAllowed(Allowed) {
+  explicit TInputHold(TEventLoopWait::TPass Pass = {}) : FPass(std::move(Pass)) {
     QCoreApplication::instance()->installEventFilter(this);
   }
   ~TInputHold() override {
@@ -62,30 +62,28 @@ public:
   TInputHold& operator=(const TInputHold&) = delete;
 
   void Process() {
-    QCoreApplication::processEvents(FAllowed ? QEventLoop::AllEvents
-                                             : QEventLoop::ExcludeUserInputEvents);
+    QCoreApplication::processEvents(FPass ? QEventLoop::AllEvents
+                                          : QEventLoop::ExcludeUserInputEvents);
   }
 
 protected:
   bool eventFilter(QObject* Receiver, QEvent* Event) override {
-    if (!IsUserInput(Event->type()) && Event->type() != QEvent::Shortcut &&
-        Event->type() != QEvent::ShortcutOverride)
+    if (!IsUserInput(Event->type()))
       return false;
-    if (FAllowed) {
-      if (!Receiver->isWidgetType())
-        return false; // a window hands its input on to the widget it is for
-      const auto* W = static_cast<const QWidget*>(Receiver);
-      if (W == FAllowed || FAllowed->isAncestorOf(W))
-        return false;
-      if (Event->type() == QEvent::ShortcutOverride)
-        return false; // asks, does nothing; the shortcut itself is held
+    switch (FPass ? FPass(Receiver, Event) : TInputFate::Hold) {
+    case TInputFate::Deliver:
+      return false;
+    case TInputFate::Drop:
+      return true;
+    case TInputFate::Hold:
+      break;
     }
     FHeld.emplace_back(Receiver, std::unique_ptr<QEvent>(Event->clone()));
     return true;
   }
 
 private:
-  const QWidget* FAllowed;
+  TEventLoopWait::TPass FPass;
   std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> FHeld;
 };
 
@@ -94,7 +92,16 @@ private:
 void ProcessEventsExceptInput(const QWidget* Allowed) {
   if (!QCoreApplication::instance())
     return;
-  TInputHold Hold(Allowed);
+  TEventLoopWait::TPass Pass;
+  if (Allowed)
+    Pass = [Allowed](QObject* Receiver, QEvent*) {
+      // A window hands its input on to the widget it is meant for.
+      if (!Receiver->isWidgetType())
+        return TInputFate::Deliver;
+      const auto* W = static_cast<const QWidget*>(Receiver);
+      return W == Allowed || Allowed->isAncestorOf(W) ? TInputFate::Deliver : TInputFate::Hold;
+    };
+  TInputHold Hold(Pass);
   Hold.Process();
 }
 
@@ -120,15 +127,24 @@ void TEventLoopClock::Sleep(uint32_t Milliseconds) {
   }
 }
 
-THttpResponse TEventLoopHttp::Get(const std::string& Url, const THeaders& Headers,
-                                  uint32_t TimeoutMs) {
+void TEventLoopWait::Wait(const std::function<bool()>& Finished, const TPass& Pass) {
   if (!QCoreApplication::instance())
-    return FInner.Get(Url, Headers, TimeoutMs);
-  auto Answer = std::async(std::launch::async, [&] { return FInner.Get(Url, Headers, TimeoutMs); });
-  TInputHold Hold;
-  while (Answer.wait_for(std::chrono::milliseconds(SliceMs)) != std::future_status::ready)
-    Hold.Process();
-  return Answer.get();
+    return;
+  // Every event, the windowing system's input too, so that Pass sees it; the
+  // hold keeps the rest from the window until the end.
+  TInputHold Hold(Pass);
+  QEventLoop Loop;
+  QTimer Poll;
+  QObject::connect(&Poll, &QTimer::timeout, &Loop, [&] {
+    if (Finished())
+      Loop.quit();
+  });
+  Poll.start(PollMs);
+  // A quit of the application ends every running loop, this one too, and
+  // keeps new ones from starting; the wait still lasts until the work is done.
+  while (!Finished())
+    if (Loop.exec() < 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(PollMs));
 }
 
 void TEventLoopKeyboard::DrainKeyMessages() {

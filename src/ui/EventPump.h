@@ -5,10 +5,14 @@
 // except user input, which is delivered once the step has returned. The
 // engine itself skips a check timer tick that falls due meanwhile.
 #include "platform/Clock.h"
-#include "platform/Http.h"
 #include "platform/Keyboard.h"
 
 #include <cstdint>
+#include <functional>
+
+class QEvent;
+class QObject;
+class QWidget;
 
 class QWidget;
 
@@ -58,20 +62,20 @@ private:
   TKeyboard& FInner;
 };
 
-// The platform HTTP as the window's engine sees it: the request runs on a
-// thread of its own while the pending events other than user input run every
-// SliceMs, so the window stays painted until the answer or the time-out.
-// Inner must outlive this and serve one request from another thread.
-class TEventLoopHttp final : public THttp {
+// What becomes of a piece of user input while the window waits.
+enum class TInputFate { Hold, Deliver, Drop };
+
+// Waits on the window's thread until Finished() is true (asked every PollMs)
+// while work runs on another thread: the window's events run meanwhile, so
+// it stays painted and can be closed. User input is held and delivered once
+// the wait is over, except what Pass, asked with each input event and its
+// receiver (a window first, then the widget it is meant for), delivers now or
+// drops. Returns at once without an application.
+class TEventLoopWait final {
 public:
-  static constexpr uint32_t SliceMs = 50;
-
-  explicit TEventLoopHttp(THttp& Inner) : FInner(Inner) {}
-
-  THttpResponse Get(const std::string& Url, const THeaders& Headers, uint32_t TimeoutMs) override;
-
-private:
-  THttp& FInner;
+  static constexpr int PollMs = 10;
+  using TPass = std::function<TInputFate(QObject* Receiver, QEvent* Event)>;
+  static void Wait(const std::function<bool()>& Finished, const TPass& Pass);
 };
 
 } // namespace kelvo

@@ -219,6 +219,8 @@ void TfrmMain::closeEvent(QCloseEvent* Event) {
     Event->ignore();
     return;
   }
+  // A request to the mob service that runs now ends with the window.
+  MapPage->CancelMobRequest();
   FormClose(); // a failed write is shown, and the window still closes
   tmrCheck->stop();
   Event->accept();

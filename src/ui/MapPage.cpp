@@ -2,10 +2,12 @@
 
 #include "common/KelvoError.h"
 #include "ui/ErrorDisplay.h"
+#include "ui/EventPump.h"
 #include "ui/MapPicture.h"
 #include "ui/Widgets.h"
 #include "zones/MobInfoModule.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -21,7 +23,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSplitter>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -34,6 +36,7 @@ TMapPage::TMapPage(TZoneMapList& ZoneMaps, QWidget* Parent)
   Top->setContentsMargins(0, 0, 0, 0);
   Top->setSpacing(0);
   CreateStrip();
+  CreateBusyStrip();
 
   splMap = new QSplitter(Qt::Vertical, this);
   sbxMap = new QScrollArea(splMap);
@@ -107,21 +110,38 @@ void TMapPage::CreateStrip() {
   layout()->addWidget(Line);
 }
 
+void TMapPage::CreateBusyStrip() {
+  pnlMobBusy = new QWidget(this);
+  auto* Row = new QHBoxLayout(pnlMobBusy);
+  Row->setContentsMargins(4, 2, 4, 2);
+  lblMobBusy = new QLabel(pnlMobBusy);
+  lblMobBusy->setObjectName(QStringLiteral("lblMobBusy"));
+  Row->addWidget(lblMobBusy, 1);
+  btnMobCancel = new QPushButton(QStringLiteral("Cancel"), pnlMobBusy);
+  Row->addWidget(btnMobCancel);
+  pnlMobBusy->hide();
+  layout()->addWidget(pnlMobBusy);
+  connect(btnMobCancel, &QPushButton::clicked, this, [this] { CancelMobRequest(); });
+}
+
 void TMapPage::CreateMobGrid() {
-  grdMobs = new QTreeWidget(splMap);
+  grdMobs = new QTreeView(splMap);
   grdMobs->setObjectName(QStringLiteral("grdMobs"));
+  MobModel = new TMobGridModel(grdMobs);
+  grdMobs->setModel(MobModel);
   grdMobs->setRootIsDecorated(true);
+  // Rows of one height: the view places them without measuring each one.
   grdMobs->setUniformRowHeights(true);
   grdMobs->setAlternatingRowColors(true);
   grdMobs->header()->setStretchLastSection(true);
-  // One column per field of the mobs table, as wide as the field within
-  // reason: its own fields, the sightings, the name with its type.
+  // A sighting's text spans the row; only the rows of an opened mob are
+  // marked so, since marking one lays the view out again.
+  connect(grdMobs, &QTreeView::expanded, this, [this](const QModelIndex& Mob) {
+    for (int Row = 0; Row < MobModel->rowCount(Mob); ++Row)
+      grdMobs->setFirstColumnSpanned(Row, Mob, true);
+  });
+  // As wide as each field within reason.
   const TMobTable Mobs = MakeMobsTable();
-  QStringList Titles;
-  for (const TMobField& F : Mobs.Fields())
-    Titles << Latin1(F.Name);
-  Titles << Latin1(Mobs.NestedName()) << QStringLiteral("nameandtype");
-  grdMobs->setHeaderLabels(Titles);
   const int Char = grdMobs->fontMetrics().averageCharWidth();
   for (int I = 0; I < static_cast<int>(Mobs.Fields().size()); ++I)
     grdMobs->setColumnWidth(
@@ -236,6 +256,44 @@ TdmdMobInfo& TMapPage::MobInfo() const {
   return *FMobInfo;
 }
 
+void TMapPage::SetMobInfo(TdmdMobInfo* Store) {
+  FMobInfo = Store;
+  if (Store)
+    Store->OnWait = [this](const std::function<bool()>& Finished) { WaitForMobService(Finished); };
+}
+
+void TMapPage::CancelMobRequest() {
+  if (FMobInfo)
+    FMobInfo->Cancel();
+}
+
+void TMapPage::WaitForMobService(const std::function<bool()>& Finished) {
+  lblMobBusy->setText(QStringLiteral("Searching mob service %1...").arg(Latin1(MobInfo().Host)));
+  pnlMobBusy->show();
+  // The pointer with a spinner, not an hourglass: Cancel can still be clicked.
+  QApplication::setOverrideCursor(Qt::BusyCursor);
+  struct TRestore {
+    QWidget* Strip;
+    ~TRestore() {
+      QApplication::restoreOverrideCursor();
+      Strip->hide();
+    }
+  } const Restore{pnlMobBusy};
+  TEventLoopWait::Wait(Finished, [this](QObject* Receiver, QEvent* Event) {
+    const bool Key = Event->type() == QEvent::KeyPress || Event->type() == QEvent::KeyRelease;
+    if (Key && static_cast<QKeyEvent*>(Event)->key() == Qt::Key_Escape) {
+      if (Event->type() == QEvent::KeyPress)
+        CancelMobRequest();
+      return TInputFate::Drop;
+    }
+    // A click reaches the window first, which hands it to the widget under
+    // the cursor: only the Cancel button takes it now.
+    if (!Key && (Receiver == btnMobCancel || Receiver->isWindowType()))
+      return TInputFate::Deliver;
+    return TInputFate::Hold;
+  });
+}
+
 void TMapPage::RunRequest(const std::function<void()>& Step) {
   if (RunBusy)
     RunBusy(Step);
@@ -245,11 +303,18 @@ void TMapPage::RunRequest(const std::function<void()>& Step) {
 
 void TMapPage::btnLocHistoryClick() {
   TdmdMobInfo& Store = MobInfo();
-  RunRequest([&Store] {
-    Store.SetCacheDir(Store.CacheDir);
-    Store.FetchRealms();
-    Store.FetchZones();
-  });
+  try {
+    RunRequest([&Store] {
+      Store.SetCacheDir(Store.CacheDir);
+      Store.FetchRealms();
+      Store.FetchZones();
+    });
+  } catch (const TMobCancelled& E) {
+    // Realms fetched before the cancel stay; the selector is left as it was.
+    if (Position.Log)
+      Position.Log(E.what());
+    return;
+  }
   std::vector<std::string> Names;
   for (size_t Row = 0; Row < Store.dsZones.RecordCount(); ++Row)
     Names.push_back(Store.dsZones.Value(Row, "name"));
@@ -290,6 +355,11 @@ void TMapPage::SearchMob(const std::string& Name) {
   // rows: the grid shows what the table holds either way.
   try {
     RunRequest([&] { Store.SearchMobs(Name); });
+  } catch (const TMobCancelled& E) {
+    // The grid keeps the rows it shows.
+    if (Position.Log)
+      Position.Log(E.what());
+    return;
   } catch (...) {
     ShowMobs();
     throw;
@@ -297,44 +367,10 @@ void TMapPage::SearchMob(const std::string& Name) {
   ShowMobs();
 }
 
-namespace {
-
-std::string SightingText(const TdmdMobInfo& Store, const std::vector<std::string>& Seen) {
-  // x, y, level, zone: the zone by name when the zones table knows it.
-  std::string Zone = "zone " + Seen[3];
-  for (size_t Row = 0; Row < Store.dsZones.RecordCount(); ++Row)
-    if (Store.dsZones.Value(Row, "id") == Seen[3]) {
-      Zone = Store.dsZones.Value(Row, "name") + " (zone " + Seen[3] + ")";
-      break;
-    }
-  return "seen at " + Seen[0] + " East, " + Seen[1] + " South, level " + Seen[2] + ", in " + Zone;
-}
-
-} // namespace
-
 void TMapPage::ShowMobs() {
-  const TdmdMobInfo& Store = MobInfo();
-  const TMobTable& Mobs = Store.dsMobs;
-  grdMobs->clear();
-  for (size_t Row = 0; Row < Mobs.RecordCount(); ++Row) {
-    const TMobRow& R = Mobs.Rows()[Row];
-    QStringList Cells;
-    for (const std::string& V : R.Values)
-      Cells << Latin1(V);
-    const size_t N = R.Nested.size();
-    Cells << (N == 0   ? QStringLiteral("not seen")
-              : N == 1 ? QStringLiteral("1 sighting")
-                       : QStringLiteral("%1 sightings").arg(N));
-    Cells << Latin1(Store.dsMobsnameandtypeGetText(Row));
-    auto* Item = new QTreeWidgetItem(grdMobs, Cells);
-    // A sighting reads across the whole row, below its mob.
-    for (const TMobRow& Seen : R.Nested) {
-      auto* Child = new QTreeWidgetItem(Item, {Latin1(SightingText(Store, Seen.Values))});
-      Child->setFirstColumnSpanned(true);
-    }
-  }
-  if (Mobs.RecordCount() == 1)
-    grdMobs->expandAll();
+  MobModel->Show(&MobInfo());
+  if (MobModel->rowCount() == 1)
+    grdMobs->expand(MobModel->index(0, 0));
   const QList<int> Sizes = splMap->sizes();
   if (Sizes.size() == 2 && Sizes[1] == 0) {
     const int Height = std::max(splMap->height(), 200);

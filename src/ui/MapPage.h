@@ -4,6 +4,7 @@
 // part stays collapsed until the first search). What the page shows for a
 // location is decided by TMapPosition; the page is its widgets.
 #include "automation/PageViews.h"
+#include "ui/MobGrid.h"
 #include "zones/MapPosition.h"
 
 #include <QWidget>
@@ -18,7 +19,7 @@ class QLineEdit;
 class QPushButton;
 class QScrollArea;
 class QSplitter;
-class QTreeWidget;
+class QTreeView;
 
 namespace kelvo {
 
@@ -44,7 +45,14 @@ public:
   // over it, or the text saying that there is no map.
   TMapPicture* imgMap = nullptr;
   // One row per mob found, its sightings as rows below it.
-  QTreeWidget* grdMobs = nullptr;
+  QTreeView* grdMobs = nullptr;
+  // What grdMobs shows: the store's mobs table, with each mob's sightings.
+  TMobGridModel* MobModel = nullptr;
+  // Shown while a request to the mob service runs: what it waits for, and
+  // the button that ends it (Escape does too).
+  QWidget* pnlMobBusy = nullptr;
+  QLabel* lblMobBusy = nullptr;
+  QPushButton* btnMobCancel = nullptr;
 
   // LastEast, LastSouth, CurrentMapFile and the map steps. The window sets
   // its ShowPage (the engine's jump to this page) and Log.
@@ -53,8 +61,11 @@ public:
   // request just runs.
   std::function<void(const std::function<void()>& Step)> RunBusy;
   // The mob information store, made after the window; until it is set the
-  // search and the zone list fail with an error.
-  void SetMobInfo(TdmdMobInfo* Store) { FMobInfo = Store; }
+  // search and the zone list fail with an error. The page becomes the
+  // store's OnWait: the store must not fetch once the page is gone.
+  void SetMobInfo(TdmdMobInfo* Store);
+  // Ends a running request to the mob service (the window is closing).
+  void CancelMobRequest();
 
   // TMapView
   void LoadZoneMaps(const std::string& ZoneKey) override { Position.LoadZoneMaps(ZoneKey); }
@@ -94,6 +105,10 @@ private:
 
   void CreateStrip();
   void CreateMobGrid();
+  void CreateBusyStrip();
+  // While the store's fetch runs: the busy strip and cursor, the window's
+  // events, user input held but for Escape and the Cancel button.
+  void WaitForMobService(const std::function<bool()>& Finished);
   void ApplyScroll();
   TdmdMobInfo& MobInfo() const;
   void RunRequest(const std::function<void()>& Step);

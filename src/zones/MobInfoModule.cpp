@@ -7,8 +7,12 @@
 #include "zones/MobUrl.h"
 #include "zones/MobXml.h"
 
+#include <chrono>
+#include <exception>
 #include <filesystem>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 namespace kelvo {
 
@@ -76,7 +80,9 @@ std::string TdmdMobInfo::Request(const std::string& Query) {
   // per redirection, never for good.
   const auto TimeoutMs = static_cast<uint32_t>(TimeoutSeconds) * 1000u;
   for (int Redirections = 0;; ++Redirections) {
-    const THttpResponse R = FHttp.Get(Url, Headers, TimeoutMs);
+    const THttpResponse R = FHttp.Get(Url, Headers, TimeoutMs, &FCancel);
+    if (R.Cancelled)
+      throw TMobCancelled();
     if (!R.Error.empty())
       throw KelvoError(What + ": " + R.Error);
     if (R.Status >= 200 && R.Status < 300)
@@ -96,10 +102,48 @@ std::string TdmdMobInfo::Request(const std::string& Query) {
   }
 }
 
+void TdmdMobInfo::Cancel() {
+  FCancel = true;
+}
+
 void TdmdMobInfo::Fetch(TMobTable& Table, const std::string& Query, const std::string& XsltFile,
                         const std::string& CacheFile) {
-  const std::string Body = Request(Query);
-  Table.Replace(TransformToRows(Body, "mob service " + Host, XsltFile, Table));
+  if (FFetching)
+    throw KelvoError("A request to mob service " + Host + " is already running");
+  FFetching = true;
+  struct TEnd {
+    bool& Fetching;
+    ~TEnd() { Fetching = false; }
+  } const End{FFetching};
+  FCancel = false;
+
+  // The other thread reads the store's settings and the table's fields, which
+  // nothing changes while the fetch runs, and hands back rows or an error.
+  std::vector<TMobRow> Rows;
+  std::exception_ptr Failure;
+  std::atomic<bool> Done = false;
+  std::thread Worker([&] {
+    try {
+      const std::string Body = Request(Query);
+      const TAnswerLimits Limits{&FCancel, std::chrono::seconds(TimeoutSeconds)};
+      Rows = TransformToRows(Body, Host, XsltFile, Table, Limits);
+    } catch (...) {
+      Failure = std::current_exception();
+    }
+    Done = true;
+  });
+  try {
+    if (OnWait)
+      OnWait([&Done] { return Done.load(); });
+  } catch (...) {
+    FCancel = true;
+    Worker.join();
+    throw;
+  }
+  Worker.join();
+  if (Failure)
+    std::rethrow_exception(Failure);
+  Table.Replace(std::move(Rows));
   // Without SetCacheDir the folder name lacks its separator; the file still
   // belongs inside it, not beside it.
   const bool HasSeparator = !CacheDir.empty() && CacheDir.back() == '/';

@@ -4,10 +4,15 @@
 // transformation files in xmldata/, and writes every fetched table to the
 // cache folder. It lives as long as the application and is made after the
 // main window, so nothing the window does while it is being created may use
-// it. Requests block the caller until the answer came or the time-out passed.
+// it. A fetch blocks the caller until it has ended; meanwhile the request and
+// the reading of the answer run on a thread of their own, and the caller's
+// thread runs OnWait, from where Cancel can end the fetch at once.
 #include "platform/Http.h"
+#include "zones/MobCancel.h"
 #include "zones/MobTables.h"
 
+#include <atomic>
+#include <functional>
 #include <string>
 
 namespace kelvo {
@@ -23,7 +28,8 @@ public:
 
   // Reads [MobInfo] Host and TimeoutSeconds from the settings file (a value
   // below 1 second gives the default, one above MaxTimeoutSeconds that
-  // maximum). Http must outlive the store.
+  // maximum). Http must outlive the store and serve requests from another
+  // thread.
   TdmdMobInfo(THttp& Http, const std::string& SettingsFile);
   TdmdMobInfo(const TdmdMobInfo&) = delete;
   TdmdMobInfo& operator=(const TdmdMobInfo&) = delete;
@@ -34,7 +40,17 @@ public:
   // The transformation files' folder, with "/" at its end; relative to the
   // working directory unless absolute.
   std::string TransformDir = "xmldata/";
+  // Bounds the request (per redirection), and again the reading of its answer.
   int TimeoutSeconds = DefaultTimeoutSeconds;
+
+  // Runs on the fetching thread while a fetch waits for its other thread;
+  // it must return once Finished() is true, and should keep the caller's
+  // events going. Empty: the fetching thread just waits.
+  std::function<void(const std::function<bool()>& Finished)> OnWait;
+  // Ends the running fetch (from any thread, or from OnWait): its request
+  // stops at once, and the fetch throws TMobCancelled with its table and
+  // cache file as they were. Without a running fetch it does nothing.
+  void Cancel();
 
   TMobTable dsRealms;
   TMobTable dsZones;
@@ -46,10 +62,12 @@ public:
   void SetCacheDir(const std::string& Dir);
 
   // Each replaces its table with the service's answer, then writes the table
-  // to CacheDir. A failed request, an answer that is not XML or a missing or
-  // broken transformation file throw KelvoError and keep the table's rows
-  // and the cache file; a cache file that cannot be written throws after the
-  // table took the new rows. Request errors name the host.
+  // to CacheDir. A failed request, an answer that is no mob data (see
+  // TransformToRows), a missing or broken transformation file or a cancel
+  // throw KelvoError and keep the table's rows and the cache file; a cache
+  // file that cannot be written throws after the table took the new rows.
+  // Errors about the service or its answer name the host. One fetch at a
+  // time: another one started from OnWait fails.
   void FetchRealms();
   void FetchZones();
   // Runs SetCacheDir(CacheDir) first (its error comes before any request).
@@ -67,6 +85,8 @@ private:
              const std::string& CacheFile);
 
   THttp& FHttp;
+  std::atomic<bool> FCancel = false;
+  bool FFetching = false;
 };
 
 } // namespace kelvo

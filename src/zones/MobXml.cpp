@@ -1,8 +1,10 @@
 #include "zones/MobXml.h"
 
 #include "common/KelvoError.h"
+#include "zones/MobCancel.h"
 
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 #include <libxslt/security.h>
@@ -11,6 +13,8 @@
 #include <libxslt/xsltInternals.h>
 #include <libxslt/xsltutils.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <memory>
@@ -100,7 +104,75 @@ struct TStyleFree {
 struct TPrefsFree {
   void operator()(xsltSecurityPrefs* P) const { xsltFreeSecurityPrefs(P); }
 };
+struct TParserFree {
+  void operator()(xmlParserCtxt* P) const {
+    xmlFreeDoc(P->myDoc);
+    xmlFreeParserCtxt(P);
+  }
+};
 using TDoc = std::unique_ptr<xmlDoc, TDocFree>;
+using TClock = std::chrono::steady_clock;
+
+// Where the reading of one answer stops: the user's cancel or the time limit.
+class TStopCheck final {
+public:
+  explicit TStopCheck(const TAnswerLimits& Limits)
+      : FCancel(Limits.Cancel), FDeadline(Limits.Time.count() > 0 ? TClock::now() + Limits.Time
+                                                                  : TClock::time_point::max()) {}
+  bool Cancelled() const { return FCancel && FCancel->load(); }
+  bool TimedOut() const { return TClock::now() > FDeadline; }
+  bool Due() const { return Cancelled() || TimedOut(); }
+
+private:
+  const std::atomic<bool>* FCancel;
+  TClock::time_point FDeadline;
+};
+
+// The parse of an answer, told by its SAX hooks that a document type came.
+struct TAnswerState {
+  bool DocType = false;
+  bool HtmlDocType = false;
+};
+
+void RefuseDocType(void* Ctx, const xmlChar* Name, const xmlChar*, const xmlChar*) {
+  auto* P = static_cast<xmlParserCtxt*>(Ctx);
+  auto* State = static_cast<TAnswerState*>(P->_private);
+  State->DocType = true;
+  State->HtmlDocType = Name && xmlStrcasecmp(Name, reinterpret_cast<const xmlChar*>("html")) == 0;
+  xmlStopParser(P);
+}
+
+void RefuseEntity(void* Ctx, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*) {
+  auto* P = static_cast<xmlParserCtxt*>(Ctx);
+  static_cast<TAnswerState*>(P->_private)->DocType = true;
+  xmlStopParser(P);
+}
+
+// libxslt calls its debugger hook before each instruction of a context
+// whose debugStatus is set: the one point where a running transformation
+// can look at the cancel flag and the clock on its own thread.
+void StopWhenDue(xmlNodePtr, xmlNodePtr, xsltTemplatePtr, xsltTransformContextPtr Ctx) {
+  const auto* Check = static_cast<const TStopCheck*>(Ctx->_private);
+  // What xsltStopEngine of newer libxslt does, on the transformation's thread.
+  if (Check && Ctx->state == XSLT_STATE_OK && Check->Due())
+    Ctx->state = XSLT_STATE_STOPPED;
+}
+int NoCallFrame(xsltTemplatePtr, xmlNodePtr) {
+  return 0; // so no frame is dropped either
+}
+void NoDrop() {}
+
+void InstallStopHook() {
+  static std::once_flag Once;
+  std::call_once(Once, [] {
+    struct {
+      xsltHandleDebuggerCallback Handler;
+      xsltAddCallCallback Add;
+      xsltDropCallCallback Drop;
+    } Hooks = {StopWhenDue, NoCallFrame, NoDrop};
+    xsltSetDebuggerCallbacks(3, &Hooks);
+  });
+}
 
 // UTF-8 from libxml2 to the program's Latin-1 bytes.
 std::string ToLatin1(const xmlChar* Utf8) {
@@ -134,23 +206,91 @@ bool Named(const xmlNode* N, const std::string& Name) {
   return N->type == XML_ELEMENT_NODE && Name == reinterpret_cast<const char*>(N->name);
 }
 
+// Whether a text that is not XML begins as a web page does (after blanks,
+// comments, a declaration or a document type).
+bool LooksLikeHtml(const std::string& Body) {
+  std::string Start;
+  for (size_t I = 0; I < Body.size() && Start.size() < 1024; ++I)
+    Start += static_cast<char>(std::tolower(static_cast<unsigned char>(Body[I])));
+  size_t At = 0;
+  for (;;) {
+    At = Start.find('<', At);
+    if (At == std::string::npos || At + 1 >= Start.size())
+      return false;
+    if (Start[At + 1] != '!' && Start[At + 1] != '?')
+      break;
+    ++At;
+  }
+  return Start.compare(At, 5, "<html") == 0;
+}
+
+// The answer as a document, read in slices so that a cancel or the time
+// limit ends a long parse. A document type stops the parser where it starts,
+// before any of its declarations could be expanded.
+TDoc ParseAnswer(const std::string& Body, const std::string& What, const TStopCheck& Check) {
+  constexpr size_t Slice = size_t(256) << 10;
+  if (Body.find_first_not_of(" \t\r\n") == std::string::npos)
+    throw KelvoError(What + " did not answer with mob data: the answer is empty");
+  TAnswerState State;
+  const std::unique_ptr<xmlParserCtxt, TParserFree> P(
+      xmlCreatePushParserCtxt(nullptr, nullptr, nullptr, 0, "answer.xml"));
+  if (!P)
+    throw KelvoError("Can not start reading the answer of " + What);
+  xmlCtxtUseOptions(P.get(), XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  P->_private = &State;
+  P->sax->internalSubset = RefuseDocType;
+  P->sax->entityDecl = RefuseEntity;
+  // No network and no external DTDs or entities: the answer is data only.
+  const TAnswerParse Guard;
+  for (size_t At = 0;;) {
+    if (Check.Due())
+      return nullptr;
+    const size_t N = std::min(Slice, Body.size() - At);
+    const bool Last = At + N == Body.size();
+    xmlParseChunk(P.get(), Body.data() + At, static_cast<int>(N), Last ? 1 : 0);
+    At += N;
+    if (State.DocType || Last || P->disableSAX || !P->wellFormed)
+      break;
+  }
+  if (State.HtmlDocType)
+    throw KelvoError(What + " did not answer with mob data: it sent an HTML page");
+  if (State.DocType)
+    throw KelvoError(What + " sent a document type; mob data has none");
+  if (!P->wellFormed || !P->myDoc) {
+    if (LooksLikeHtml(Body))
+      throw KelvoError(What + " did not answer with mob data: it sent an HTML page");
+    const xmlError* E = xmlCtxtGetLastError(P.get());
+    std::string Why = E && E->message ? E->message : "not XML";
+    while (!Why.empty() && (Why.back() == '\n' || Why.back() == ' '))
+      Why.pop_back();
+    throw KelvoError(What + " did not answer with mob data: the answer is not XML (" + Why + ")");
+  }
+  TDoc Doc(P->myDoc);
+  P->myDoc = nullptr;
+  const xmlNode* Root = xmlDocGetRootElement(Doc.get());
+  if (Root && xmlStrcasecmp(Root->name, reinterpret_cast<const xmlChar*>("html")) == 0)
+    throw KelvoError(What + " did not answer with mob data: it sent an HTML page");
+  return Doc;
+}
+
 } // namespace
 
-std::vector<TMobRow> TransformToRows(const std::string& Body, const std::string& Source,
-                                     const std::string& XsltFile, const TMobTable& Shape) {
+std::vector<TMobRow> TransformToRows(const std::string& Body, const std::string& Host,
+                                     const std::string& XsltFile, const TMobTable& Shape,
+                                     const TAnswerLimits& Limits) {
+  const std::string What = "Mob service " + Host;
+  TStopCheck Check(Limits);
+  const auto Stopped = [&] {
+    if (Check.Cancelled())
+      throw TMobCancelled();
+    const auto Seconds = (Limits.Time.count() + 999) / 1000;
+    throw KelvoError(What + ": reading its answer took longer than " + std::to_string(Seconds) +
+                     (Seconds == 1 ? " second" : " seconds"));
+  };
   TXmlErrors Errors;
-  // No network and no external DTDs or entities: the answer is data only.
-  auto Guard = std::make_unique<TAnswerParse>();
-  const TDoc Answer(xmlReadMemory(Body.data(), static_cast<int>(Body.size()), "answer.xml", nullptr,
-                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
-  Guard.reset();
-  if (!Answer) {
-    const xmlError* E = xmlGetLastError();
-    std::string Why = E && E->message ? E->message : "not XML";
-    while (!Why.empty() && Why.back() == '\n')
-      Why.pop_back();
-    throw KelvoError("The answer of " + Source + " is not XML: " + Why);
-  }
+  const TDoc Answer = ParseAnswer(Body, What, Check);
+  if (!Answer)
+    Stopped();
   const std::unique_ptr<xsltStylesheet, TStyleFree> Style(
       xsltParseStylesheetFile(reinterpret_cast<const xmlChar*>(XsltFile.c_str())));
   if (!Style)
@@ -168,8 +308,17 @@ std::vector<TMobRow> TransformToRows(const std::string& Body, const std::string&
   if (!Ctx)
     throw KelvoError("Can not start the transformation " + XsltFile);
   xsltSetCtxtSecurityPrefs(Prefs.get(), Ctx.get());
+  InstallStopHook();
+  Ctx->_private = &Check;
+  Ctx->debugStatus = XSLT_DEBUG_RUN;
   const TDoc Result(
       xsltApplyStylesheetUser(Style.get(), Answer.get(), nullptr, nullptr, nullptr, Ctx.get()));
+  if (Ctx->state == XSLT_STATE_STOPPED && Check.Due())
+    Stopped();
+  // A transformation that stops by itself (xsl:message terminate) says what
+  // it found wrong with the answer.
+  if (Ctx->state == XSLT_STATE_STOPPED)
+    throw KelvoError(What + " did not answer with mob data: " + Errors.Text("no result"));
   if (!Result || Ctx->state != XSLT_STATE_OK)
     throw KelvoError("The transformation " + XsltFile + " failed: " + Errors.Text("no result"));
 

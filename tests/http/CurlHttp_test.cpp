@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -75,9 +76,9 @@ private:
 TEST(CurlHttp, SendsTheHeadersAndGivesStatusAndBody) {
   TOneShotServer Server("HTTP/1.0 200 OK\r\nContent-Type: text/xml\r\n\r\n<realms/>");
   TCurlHttp Http;
-  const THttpResponse R =
-      Http.Get(Server.Url(),
-               {{"Accept", "text/xml"}, {"User-Agent", "Mozilla/3.0 (compatible; Kelvo)"}}, 10000);
+  const THttpResponse R = Http.Get(
+      Server.Url(), {{"Accept", "text/xml"}, {"User-Agent", "Mozilla/3.0 (compatible; Kelvo)"}},
+      10000, nullptr);
   EXPECT_EQ(R.Error, "");
   EXPECT_EQ(R.Status, 200);
   EXPECT_EQ(R.Body, "<realms/>");
@@ -91,21 +92,21 @@ TEST(CurlHttp, SendsTheHeadersAndGivesStatusAndBody) {
 TEST(CurlHttp, ErrorStatusesAndRedirectionsComeBackAsTheyAre) {
   {
     TOneShotServer Server("HTTP/1.0 404 Not Found\r\n\r\nnone here");
-    const THttpResponse R = TCurlHttp().Get(Server.Url(), {}, 10000);
+    const THttpResponse R = TCurlHttp().Get(Server.Url(), {}, 10000, nullptr);
     EXPECT_EQ(R.Error, "");
     EXPECT_EQ(R.Status, 404);
     EXPECT_EQ(R.Body, "none here");
   }
   {
     TOneShotServer Server("HTTP/1.0 302 Found\r\nLocation: http://127.0.0.1:1/elsewhere\r\n\r\n");
-    const THttpResponse R = TCurlHttp().Get(Server.Url(), {}, 10000);
+    const THttpResponse R = TCurlHttp().Get(Server.Url(), {}, 10000, nullptr);
     EXPECT_EQ(R.Error, "");
     EXPECT_EQ(R.Status, 302);
     EXPECT_EQ(R.Location, "http://127.0.0.1:1/elsewhere");
   }
   {
     TOneShotServer Server("HTTP/1.0 301 Moved\r\nLocation: /daoc/other.php?a=1\r\n\r\n");
-    const THttpResponse R = TCurlHttp().Get(Server.Url(), {}, 10000);
+    const THttpResponse R = TCurlHttp().Get(Server.Url(), {}, 10000, nullptr);
     EXPECT_EQ(R.Status, 301);
     EXPECT_EQ(R.Location, Server.Url("/daoc/other.php?a=1")) << "relative, resolved";
   }
@@ -117,7 +118,7 @@ TEST(CurlHttp, NoProxyIsUsedWhateverTheEnvironmentSays) {
   setenv("http_proxy", "http://127.0.0.1:1", 1);
   setenv("HTTP_PROXY", "http://127.0.0.1:1", 1);
   setenv("ALL_PROXY", "http://127.0.0.1:1", 1);
-  const THttpResponse R = TCurlHttp().Get(Server.Url(), {}, 10000);
+  const THttpResponse R = TCurlHttp().Get(Server.Url(), {}, 10000, nullptr);
   unsetenv("http_proxy");
   unsetenv("HTTP_PROXY");
   unsetenv("ALL_PROXY");
@@ -142,18 +143,34 @@ TEST(CurlHttp, FailuresGiveAnErrorText) {
     (void)!write(C, "\r\n\r\n", 4);
     close(C);
   }
-  THttpResponse R = Http.Get("http://127.0.0.1:" + std::to_string(Port) + "/", {}, 10000);
+  THttpResponse R = Http.Get("http://127.0.0.1:" + std::to_string(Port) + "/", {}, 10000, nullptr);
   EXPECT_NE(R.Error, "");
   EXPECT_EQ(R.Status, 0);
 
   // Only web addresses are fetched: not a file, whatever the service answers.
-  R = Http.Get("file:///etc/passwd", {}, 10000);
+  R = Http.Get("file:///etc/passwd", {}, 10000, nullptr);
   EXPECT_NE(R.Error, "");
   EXPECT_EQ(R.Body, "");
 
   TOneShotServer Silent("", true);
-  R = Http.Get(Silent.Url(), {}, 300);
+  R = Http.Get(Silent.Url(), {}, 300, nullptr);
   EXPECT_NE(R.Error, "");
+  EXPECT_EQ(R.Status, 0);
+}
+
+// A request to a server that never answers ends when its cancel flag is set
+// from another thread, long before its time-out.
+TEST(CurlHttp, ACancelEndsARequestThatWaits) {
+  TOneShotServer Silent("", true);
+  std::atomic<bool> Cancel = false;
+  std::thread Canceller([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    Cancel = true;
+  });
+  const THttpResponse R = TCurlHttp().Get(Silent.Url(), {}, 120000, &Cancel);
+  Canceller.join();
+  EXPECT_TRUE(R.Cancelled) << R.Error;
+  EXPECT_EQ(R.Error, "The request was cancelled");
   EXPECT_EQ(R.Status, 0);
 }
 

@@ -199,11 +199,13 @@ TEST_F(MobStore, FailuresKeepTheRowsAndTheCacheFile) {
          R.set_content("<realms/>", "text/xml");
        },
        nullptr, "", "Mob service " + Server.Host() + " answered with HTTP status 500"},
-      {"not XML", [](httplib::Response& R) { R.set_content("<html><body>Welcome", "text/html"); },
-       nullptr, "", "The answer of mob service " + Server.Host() + " is not XML: "},
+      {"not XML", [](httplib::Response& R) { R.set_content("realms: Albion", "text/plain"); },
+       nullptr, "",
+       "Mob service " + Server.Host() + " did not answer with mob data: the answer is not XML ("},
       {"answer of another query",
        [&Data](httplib::Response& R) { R.set_content(Data.Zones(), "text/xml"); }, nullptr, "",
-       "The transformation xmldata/realms_todp.xtr failed: The answer is not a realm list"},
+       "Mob service " + Server.Host() +
+           " did not answer with mob data: The answer is not a realm list"},
       {"missing transformation",
        [&Realms](httplib::Response& R) { R.set_content(Realms, "text/xml"); },
        [] { fs::remove("xmldata/realms_todp.xtr"); }, "",
@@ -351,6 +353,151 @@ TEST_F(MobStore, AServiceThatDoesNotAnswerFailsAfterTheTimeOut) {
   EXPECT_EQ(S->dsRealms.RecordCount(), 3u);
 }
 
+// What a mob search makes of answers that are no mob data: the error names
+// the service and what is wrong, the grid's table and the cache file stay.
+TEST_F(MobStore, AnswersThatAreNoMobDataNameTheServiceAndWhatIsWrong) {
+  std::string Answer;
+  TTestServer Server([&](httplib::Server& S) {
+    S.Get("/daoc/mobs.php", [&](const httplib::Request&, httplib::Response& Res) {
+      Res.set_content(Answer, "text/html");
+    });
+  });
+  const std::string What = "Mob service " + Server.Host();
+  // A quadratic blow-up: 8,000 references to one 8 KB entity in 64 KB.
+  std::string Blowup = "<!DOCTYPE mobs [<!ENTITY a \"" + std::string(8 << 10, 'A') +
+                       "\">]><mobs><mob id=\"1\" type=\"\" name=\"";
+  while (Blowup.size() < (64 << 10) - 32)
+    Blowup += "&a;&a;&a;&a;&a;&a;&a;&a;";
+  Blowup += "\"/></mobs>";
+  const struct {
+    const char* What;
+    std::string Answer;
+    std::string Error;
+  } cases[] = {
+      {"web page", "<html><head><title>Welcome</title><body>Hello",
+       What + " did not answer with mob data: it sent an HTML page"},
+      {"XHTML page", "<html><body><p>Not found</p></body></html>",
+       What + " did not answer with mob data: it sent an HTML page"},
+      {"HTML5 page", "<!DOCTYPE html>\n<html><body><p>Busy</p></body></html>",
+       What + " did not answer with mob data: it sent an HTML page"},
+      {"other XML", "<error>database busy</error>",
+       What + " did not answer with mob data: The answer is not a mob list"},
+      {"plain text", "no mobs today",
+       What + " did not answer with mob data: the answer is not XML ("},
+      {"empty answer", "", What + " did not answer with mob data: the answer is empty"},
+      {"document type", "<?xml version=\"1.0\"?><!DOCTYPE mobs SYSTEM \"mobs.dtd\"><mobs/>",
+       What + " sent a document type; mob data has none"},
+      {"entity expansion", Blowup, What + " sent a document type; mob data has none"},
+  };
+  // A time limit that would not end an expansion before the test times out.
+  const auto S = Store(Server.Host(), 3600);
+  S->SetCacheDir("cache");
+  S->dsMobs.Replace({{{"1", "goblin", ""}, {{{"1", "2", "3", "0"}, {}}}}});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    Answer = c.Answer;
+    const std::string Error = ErrorOf([&] { S->SearchMobs("goblin"); });
+    EXPECT_EQ(Error.rfind(c.Error, 0), 0u) << Error;
+    EXPECT_EQ(Error.find("_todp"), std::string::npos) << "names an internal file: " << Error;
+    ASSERT_EQ(S->dsMobs.RecordCount(), 1u);
+    EXPECT_EQ(S->dsMobs.Value(0, "name"), "goblin");
+    EXPECT_FALSE(fs::exists("cache/mobs.xml"));
+  }
+}
+
+// A server that holds each request until released (or for 10 s at most).
+struct TStallingServer {
+  std::atomic<bool> Answering = false, Release = false;
+  std::string Answer = "<mobs/>";
+  TTestServer Server{[this](httplib::Server& S) {
+    S.Get("/daoc/mobs.php", [this](const httplib::Request&, httplib::Response& Res) {
+      Answering = true;
+      for (int I = 0; I < 200 && !Release; ++I)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      Res.set_content(Answer, "text/xml");
+    });
+  }};
+  ~TStallingServer() { Release = true; }
+};
+
+TEST_F(MobStore, ACancelEndsTheRequestAtOnceAndKeepsTheRows) {
+  TStallingServer Service;
+  const auto S = Store(Service.Server.Host(), 3600);
+  S->SetCacheDir("cache");
+  S->dsMobs.Replace({{{"1", "goblin", ""}, {}}});
+  // The wait of the window: it cancels once the service has the request.
+  const auto Caller = std::this_thread::get_id();
+  bool WaitedOnCaller = false;
+  S->OnWait = [&](const std::function<bool()>& Finished) {
+    WaitedOnCaller = std::this_thread::get_id() == Caller;
+    while (!Service.Answering)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    S->Cancel();
+    while (!Finished())
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  };
+  try {
+    S->SearchMobs("wolf");
+    ADD_FAILURE() << "the search was not cancelled";
+  } catch (const TMobCancelled& E) {
+    EXPECT_STREQ(E.what(), "Mob search cancelled");
+  }
+  EXPECT_TRUE(WaitedOnCaller);
+  EXPECT_FALSE(Service.Release) << "the request lasted until the service answered";
+  ASSERT_EQ(S->dsMobs.RecordCount(), 1u);
+  EXPECT_EQ(S->dsMobs.Value(0, "name"), "goblin");
+  EXPECT_FALSE(fs::exists("cache/mobs.xml"));
+
+  // The next search is not cancelled by the last one's cancel.
+  Service.Release = true;
+  S->OnWait = nullptr;
+  S->SearchMobs("wolf");
+  EXPECT_EQ(S->dsMobs.RecordCount(), 0u);
+  EXPECT_TRUE(fs::exists("cache/mobs.xml"));
+}
+
+// An answer that takes long to transform (a transformation file that does
+// far too much, standing in for any slow reading) ends at the time limit, or
+// at a cancel, with the table as it was.
+TEST_F(MobStore, ReadingAnAnswerEndsAtTheTimeLimitOrACancel) {
+  WriteAll("xmldata/mobs_todp.xtr",
+           "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+           "<xsl:template match=\"/\"><rows><xsl:for-each select=\"//mob\">"
+           "<xsl:for-each select=\"//mob\"><xsl:for-each select=\"//mob\">"
+           "<xsl:if test=\"@id = 'none'\"><row/></xsl:if>"
+           "</xsl:for-each></xsl:for-each></xsl:for-each></rows></xsl:template>"
+           "</xsl:stylesheet>");
+  std::string Mobs = "<mobs>";
+  for (int I = 0; I < 1000; ++I)
+    Mobs += "<mob id=\"" + std::to_string(I) + "\" name=\"m\" type=\"\"/>";
+  Mobs += "</mobs>";
+  std::atomic<bool> Answered = false;
+  TTestServer Server([&](httplib::Server& S) {
+    S.Get("/daoc/mobs.php", [&](const httplib::Request&, httplib::Response& Res) {
+      Res.set_content(Mobs, "text/xml");
+      Answered = true;
+    });
+  });
+  const auto S = Store(Server.Host(), 1);
+  S->dsMobs.Replace({{{"1", "goblin", ""}, {}}});
+  EXPECT_EQ(ErrorOf([&] { S->SearchMobs("m"); }),
+            "Mob service " + Server.Host() + ": reading its answer took longer than 1 second");
+  EXPECT_EQ(S->dsMobs.RecordCount(), 1u);
+
+  S->TimeoutSeconds = 3600;
+  Answered = false;
+  S->OnWait = [&](const std::function<bool()>& Finished) {
+    while (!Answered)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    S->Cancel();
+    while (!Finished())
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  };
+  EXPECT_THROW(S->SearchMobs("m"), TMobCancelled);
+  EXPECT_EQ(S->dsMobs.RecordCount(), 1u);
+}
+
 TEST(MobService, AnswersOnlyItsThreeQueries) {
   const TMobServiceData Data(std::string(KELVO_SOURCE_DIR) + "/data/mobservice");
   const auto Service = MobService(Data);
@@ -372,7 +519,7 @@ TEST(MobService, AnswersOnlyItsThreeQueries) {
       {"/mobs.xml", 404, ""},
   };
   for (const auto& c : cases) {
-    const THttpResponse R = Http.Get(Base + c.Path, {}, 10000);
+    const THttpResponse R = Http.Get(Base + c.Path, {}, 10000, nullptr);
     EXPECT_EQ(R.Error, "") << c.Path;
     EXPECT_EQ(R.Status, c.Status) << c.Path;
     EXPECT_NE(R.Body.find(c.Contains), std::string::npos) << c.Path << "\n" << R.Body;

@@ -4,6 +4,7 @@
 #include "ui/FilePage.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
@@ -198,33 +199,52 @@ public:
     for (int I = 0; I < 1000 && !TimerRan; ++I)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return {"", TimerRan ? 200 : 0, "", ""};
-  }
-};
-
-// A request that waits for its answer runs the window's timers meanwhile,
-// but a click made during it arrives only after the answer.
-TEST(EventLoopHttp, TimersRunWhileARequestWaitsAndInputWaitsForTheAnswer) {
-  TWaitingHttp Inner;
-  TEventLoopHttp Http(Inner);
-  QToolButton Button;
-  Button.resize(40, 20);
-  Button.show();
-  std::vector<std::string> Order;
-  QObject::connect(&Button, &QToolButton::clicked, [&] { Order.push_back("click"); });
-  QTimer Timer;
-  QObject::connect(&Timer, &QTimer::timeout, [&] {
-    if (Inner.Waiting && !Inner.TimerRan) {
-      PostClick(&Button);
-      Inner.TimerRan = true;
+    // While work runs on another thread the window's timers run, a click on a
+    // button that Pass lets through arrives at once, Escape can be dropped, and
+    // other input arrives only once the work is done.
+    TEST(EventLoopWait, TimersRunAndInputWaitsButForWhatPassLetsThrough) {
+      QToolButton Held, Passing;
+      for (QToolButton* B : {&Held, &Passing}) {
+        B->resize(40, 20);
+        B->show();
+      }
+      std::vector<std::string> Order;
+      QObject::connect(&Held, &QToolButton::clicked, [&] { Order.push_back("held click"); });
+      std::atomic<bool> Passed = false, Done = false;
+      QObject::connect(&Passing, &QToolButton::clicked, [&] {
+        Order.push_back("passing click");
+        Passed = true;
+      });
+      int Escapes = 0;
+      QTimer Timer;
+      QObject::connect(&Timer, &QTimer::timeout, [&] {
+        Timer.stop();
+        Order.push_back("timer");
+        PostClick(&Held);
+        PostClick(&Passing);
+        QCoreApplication::postEvent(&Held, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, {}));
+      });
+      Timer.start(10);
+      // The work ends once the passing click has come through (or after 10 s).
+      std::thread Work([&] {
+        for (int I = 0; I < 1000 && !Passed; ++I)
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        Done = true;
+      });
+      TEventLoopWait::Wait([&] { return Done.load(); },
+                           [&](QObject* Receiver, QEvent* Event) {
+                             if (Event->type() == QEvent::KeyPress) {
+                               ++Escapes;
+                               return TInputFate::Drop;
+                             }
+                             return Receiver == &Passing ? TInputFate::Deliver : TInputFate::Hold;
+                           });
+      Work.join();
+      Order.push_back("done");
+      QCoreApplication::processEvents();
+      EXPECT_THAT(Order, ::testing::ElementsAre("timer", "passing click", "done", "held click"));
+      EXPECT_EQ(Escapes, 1);
     }
-  });
-  Timer.start(10);
-  const THttpResponse R = Http.Get("http://127.0.0.1:1/", {}, 0);
-  Order.push_back("answer");
-  EXPECT_EQ(R.Status, 200) << "no timer ran while the request waited";
-  QCoreApplication::processEvents();
-  EXPECT_THAT(Order, ::testing::ElementsAre("answer", "click"));
-}
 
-} // namespace
+  } // namespace
 } // namespace kelvo::test

@@ -23,7 +23,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <gmock/gmock.h>
 #include <httplib.h>
@@ -214,15 +214,17 @@ TEST_F(TMapPageTest, ALocationLineMovesThePictureAndTheLabels) {
 }
 
 // A server on a free port of 127.0.0.1 answering as kelvo-mobservice does,
-// each answer after Delay.
+// each answer after Delay (cut short when the server stops).
 class TMobServer final {
 public:
   explicit TMobServer(std::chrono::milliseconds Delay)
-      : FData(KELVO_SOURCE_DIR "/data/mobservice") {
+      : Delay(Delay), FData(KELVO_SOURCE_DIR "/data/mobservice") {
     AddMobServiceRoutes(FServer, FData);
-    FServer.set_pre_routing_handler([this, Delay](const httplib::Request&, httplib::Response&) {
+    FServer.set_pre_routing_handler([this](const httplib::Request&, httplib::Response&) {
       Answering = true;
-      std::this_thread::sleep_for(Delay);
+      const auto Until = std::chrono::steady_clock::now() + this->Delay.load();
+      while (!FStopping && std::chrono::steady_clock::now() < Until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
       Answering = false;
       return httplib::Server::HandlerResponse::Unhandled;
     });
@@ -235,26 +237,33 @@ public:
   void Stop() {
     if (!FThread.joinable())
       return;
+    FStopping = true;
     FServer.stop();
     FThread.join();
   }
+  std::string Host() const { return "127.0.0.1:" + std::to_string(Port); }
   int Port = 0;
+  std::atomic<std::chrono::milliseconds> Delay;
   // True while a request waits for its answer.
   std::atomic<bool> Answering = false;
 
 private:
   TMobServiceData FData;
   httplib::Server FServer;
+  std::atomic<bool> FStopping = false;
   std::thread FThread;
 };
+
+std::string Cell(const QAbstractItemModel* M, int Row, int Column, const QModelIndex& Parent = {}) {
+  return M->index(Row, Column, Parent).data().toString().toLatin1().toStdString();
+}
 
 TEST_F(TWindowTest, EnterInTheSearchBoxFillsTheGridFromTheMobService) {
   std::filesystem::copy(KELVO_SOURCE_DIR "/xmldata", Dir / "xmldata");
   WriteMaps(Dir);
   TMobServer Server(std::chrono::milliseconds(150));
   TfrmMain& W = Create("[MobInfo]\nHost=127.0.0.1:" + std::to_string(Server.Port) + "\n");
-  TCurlHttp Curl;
-  TEventLoopHttp Http(Curl);
+  TCurlHttp Http;
   TdmdMobInfo Store(Http, SettingsFile());
   TMapPage& P = *W.MapPage;
   P.SetMobInfo(&Store);
@@ -269,7 +278,7 @@ TEST_F(TWindowTest, EnterInTheSearchBoxFillsTheGridFromTheMobService) {
   Watch.start(20);
   P.edtMobSearch->clear();
   QTest::keyClicks(P.edtMobSearch, QStringLiteral("gob"));
-  EXPECT_EQ(P.grdMobs->topLevelItemCount(), 0) << "only Enter searches";
+  EXPECT_EQ(P.grdMobs->model()->rowCount(), 0) << "only Enter searches";
   QTest::keyClicks(P.edtMobSearch, QStringLiteral("lin"));
   QTest::keyClick(P.edtMobSearch, Qt::Key_Return);
   Watch.stop();
@@ -281,20 +290,33 @@ TEST_F(TWindowTest, EnterInTheSearchBoxFillsTheGridFromTheMobService) {
   EXPECT_EQ(P.edtMobSearch->text().toStdString(), "goblin");
   EXPECT_EQ(W.CurrentPage(), TfrmMain::pgMap);
   EXPECT_GT(P.splMap->sizes().at(1), 0);
+  const QAbstractItemModel* M = P.grdMobs->model();
   QStringList Titles;
-  for (int C = 0; C < P.grdMobs->columnCount(); ++C)
-    Titles << P.grdMobs->headerItem()->text(C);
+  for (int C = 0; C < M->columnCount(); ++C)
+    Titles << M->headerData(C, Qt::Horizontal).toString();
   EXPECT_EQ(Titles.join(QLatin1Char(' ')).toStdString(), "mob_id name typetag mobseen nameandtype");
-  ASSERT_EQ(P.grdMobs->topLevelItemCount(), 5);
-  const QTreeWidgetItem* Guard = P.grdMobs->topLevelItem(1);
-  EXPECT_EQ(Guard->text(1).toStdString(), "goblin");
-  EXPECT_EQ(Guard->text(2).toStdString(), "Goblin Chieftain's Guard");
-  EXPECT_EQ(Guard->text(3).toStdString(), "3 sightings");
-  EXPECT_EQ(Guard->text(4).toStdString(), "goblin\t[Goblin Chieftain's Guard]");
-  EXPECT_EQ(P.grdMobs->topLevelItem(0)->text(4).toStdString(), "goblin") << "no typetag";
-  ASSERT_EQ(Guard->childCount(), 3);
-  EXPECT_EQ(Guard->child(0)->text(0).toStdString(),
+  ASSERT_EQ(M->rowCount(), 5);
+  const QModelIndex Guard = M->index(1, 0);
+  EXPECT_EQ(Cell(M, 1, 1), "goblin");
+  EXPECT_EQ(Cell(M, 1, 2), "Goblin Chieftain's Guard");
+  EXPECT_EQ(Cell(M, 1, 3), "3 sightings");
+  EXPECT_EQ(Cell(M, 1, 4), "goblin\t[Goblin Chieftain's Guard]");
+  EXPECT_EQ(Cell(M, 0, 4), "goblin") << "no typetag";
+  ASSERT_EQ(M->rowCount(Guard), 3);
+  EXPECT_EQ(M->rowCount(M->index(0, 0, Guard)), 0);
+  EXPECT_EQ(Cell(M, 0, 0, Guard),
             "seen at 23801 East, 53255 South, level 9, in Black Mountains South (zone 2)");
+  EXPECT_EQ(M->parent(M->index(2, 0, Guard)), Guard);
+  // Several mobs show closed; an opened one shows each sighting across its row.
+  EXPECT_FALSE(P.grdMobs->isExpanded(Guard));
+  P.grdMobs->expand(Guard);
+  for (int Row = 0; Row < 3; ++Row)
+    EXPECT_TRUE(P.grdMobs->isFirstColumnSpanned(Row, Guard)) << Row;
+  // The found mobs' sightings as data, for whoever marks them on the map.
+  ASSERT_NE(P.MobModel->Mob(1), nullptr);
+  EXPECT_EQ(P.MobModel->Mob(1)->Nested[0].Values,
+            (std::vector<std::string>{"23801", "53255", "9", "2"}));
+  EXPECT_EQ(P.MobModel->Mob(5), nullptr);
 
   // The zone list: picking a zone shows its maps.
   P.btnLocHistory->click();
@@ -328,8 +350,71 @@ TEST_F(TWindowTest, EnterInTheSearchBoxFillsTheGridFromTheMobService) {
   QTest::keyClick(P.edtMobSearch, Qt::Key_Return);
   ASSERT_EQ(Errors.size(), 1u);
   EXPECT_THAT(Errors[0], HasSubstr("127.0.0.1:" + std::to_string(Server.Port)));
-  EXPECT_EQ(P.grdMobs->topLevelItemCount(), 5);
+  EXPECT_EQ(M->rowCount(), 5);
   EXPECT_EQ(P.edtMobSearch->text().toStdString(), "goblin");
+}
+
+// A search that waits on a slow service shows what it waits for under a busy
+// cursor, and Escape, the Cancel button or closing the window end it before
+// the service answers; the grid keeps its rows.
+TEST_F(TWindowTest, EscapeCancelOrClosingEndAMobSearchAtOnce) {
+  std::filesystem::copy(KELVO_SOURCE_DIR "/xmldata", Dir / "xmldata");
+  TMobServer Server(std::chrono::milliseconds(0));
+  TfrmMain& W = Create("[MobInfo]\nHost=" + Server.Host() + "\nTimeoutSeconds=600\n");
+  TCurlHttp Http;
+  TdmdMobInfo Store(Http, SettingsFile());
+  TMapPage& P = *W.MapPage;
+  P.SetMobInfo(&Store);
+  W.resize(600, 500);
+  W.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&W));
+  P.SearchMob("goblin");
+  const QAbstractItemModel* M = P.grdMobs->model();
+  ASSERT_EQ(M->rowCount(), 5);
+  EXPECT_TRUE(P.pnlMobBusy->isHidden());
+
+  Server.Delay = std::chrono::minutes(10);
+  const struct {
+    const char* What;
+    std::function<void()> End;
+  } cases[] = {
+      {"Escape", [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }},
+      {"Cancel", [&P] { QTest::mouseClick(P.btnMobCancel, Qt::LeftButton); }},
+      {"closing", [&W] { W.close(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    std::string Busy;
+    bool Shown = false, BusyCursor = false;
+    QTimer Watch;
+    QObject::connect(&Watch, &QTimer::timeout, [&] {
+      if (!Server.Answering)
+        return;
+      Watch.stop();
+      Busy = P.lblMobBusy->text().toStdString();
+      Shown = P.pnlMobBusy->isVisible();
+      BusyCursor = QApplication::overrideCursor() &&
+                   QApplication::overrideCursor()->shape() == Qt::BusyCursor;
+      c.End();
+    });
+    Watch.start(10);
+    P.edtMobSearch->setFocus();
+    P.edtMobSearch->setText(QStringLiteral("wolf"));
+    QTest::keyClick(P.edtMobSearch, Qt::Key_Return);
+    Watch.stop();
+    EXPECT_TRUE(Server.Answering) << "the search lasted until the service answered";
+    EXPECT_EQ(Busy, "Searching mob service " + Server.Host() + "...");
+    EXPECT_TRUE(Shown);
+    EXPECT_TRUE(BusyCursor);
+    EXPECT_TRUE(P.pnlMobBusy->isHidden());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
+    ASSERT_EQ(M->rowCount(), 5);
+    EXPECT_EQ(Cell(M, 1, 2), "Goblin Chieftain's Guard");
+    EXPECT_EQ(LogLines().back(), "Mob search cancelled");
+    EXPECT_FALSE(W.Core().Busy());
+  }
+  EXPECT_FALSE(W.isVisible());
 }
 
 } // namespace

@@ -83,7 +83,8 @@ public:
   std::vector<TCall> Calls;
   std::deque<THttpResponse> Responses;
 
-  THttpResponse Get(const std::string& Url, const THeaders& Headers, uint32_t TimeoutMs) override {
+  THttpResponse Get(const std::string& Url, const THeaders& Headers, uint32_t TimeoutMs,
+                    const std::atomic<bool>*) override {
     Calls.push_back({Url, Headers, TimeoutMs});
     if (Responses.empty())
       return {"No response scripted for " + Url, 0, "", ""};

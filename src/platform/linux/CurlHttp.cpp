@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <cstdio>
 #include <memory>
 #include <mutex>
 
@@ -33,10 +34,13 @@ TCurlHttp::TCurlHttp() {
   std::call_once(Once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-THttpResponse TCurlHttp::Get(const std::string& Url, const THeaders& Headers, uint32_t TimeoutMs) {
+THttpResponse TCurlHttp::Get(const std::string& Url, const THeaders& Headers, uint32_t TimeoutMs,
+                             const std::atomic<bool>* Cancel) {
   const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> Curl(curl_easy_init(),
                                                                  curl_easy_cleanup);
-  if (!Curl)
+  const std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> Multi(curl_multi_init(),
+                                                                    curl_multi_cleanup);
+  if (!Curl || !Multi)
     return {"Cannot start an HTTP request", 0, "", ""};
   curl_slist* List = nullptr;
   for (const auto& [Name, Value] : Headers)
@@ -60,7 +64,38 @@ THttpResponse TCurlHttp::Get(const std::string& Url, const THeaders& Headers, ui
   curl_easy_setopt(C, CURLOPT_WRITEFUNCTION, Append);
   curl_easy_setopt(C, CURLOPT_WRITEDATA, &Body);
   curl_easy_setopt(C, CURLOPT_ERRORBUFFER, Error);
-  const CURLcode Code = curl_easy_perform(C);
+
+  // The multi interface, so that a cancel ends a request that waits on a
+  // silent server within CancelPollMs (the easy one looks at its progress
+  // callback only about once a second then).
+  curl_multi_add_handle(Multi.get(), C);
+  CURLcode Code = CURLE_OK;
+  bool Cancelled = false;
+  for (int Running = 1; Running;) {
+    if (Cancel && Cancel->load()) {
+      Cancelled = true;
+      break;
+    }
+    const CURLMcode M = curl_multi_perform(Multi.get(), &Running);
+    if (M == CURLM_OK && Running)
+      curl_multi_poll(Multi.get(), nullptr, 0, CancelPollMs, nullptr);
+    if (M != CURLM_OK) {
+      Code = CURLE_FAILED_INIT;
+      std::snprintf(Error, sizeof Error, "%s", curl_multi_strerror(M));
+      break;
+    }
+  }
+  int Left = 0;
+  while (const CURLMsg* Msg = curl_multi_info_read(Multi.get(), &Left))
+    if (Msg->msg == CURLMSG_DONE && Msg->easy_handle == C)
+      Code = Msg->data.result;
+  curl_multi_remove_handle(Multi.get(), C);
+
+  if (Cancelled) {
+    THttpResponse R{"The request was cancelled", 0, "", ""};
+    R.Cancelled = true;
+    return R;
+  }
   if (Body.TooLarge)
     return {"The response of " + Url + " is larger than " + std::to_string(MaxBody >> 20) + " MB",
             0, "", ""};
