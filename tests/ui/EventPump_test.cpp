@@ -189,62 +189,52 @@ TEST_F(TParseAllTest, ClosingTheWindowEndsTheParseThenCloses) {
   EXPECT_TRUE(std::filesystem::exists(SettingsFile())); // closed the usual way
 }
 
-// Answers once the window's timer has run while it waits (or after 10 s).
-class TWaitingHttp final : public THttp {
-public:
-  std::atomic<bool> TimerRan = false;
-  std::atomic<bool> Waiting = false;
-  THttpResponse Get(const std::string&, const THeaders&, uint32_t) override {
-    Waiting = true;
-    for (int I = 0; I < 1000 && !TimerRan; ++I)
+// While work runs on another thread the window's timers run, a click on a
+// button that Pass lets through arrives at once, Escape can be dropped, and
+// other input arrives only once the work is done.
+TEST(EventLoopWait, TimersRunAndInputWaitsButForWhatPassLetsThrough) {
+  QToolButton Held, Passing;
+  for (QToolButton* B : {&Held, &Passing}) {
+    B->resize(40, 20);
+    B->show();
+  }
+  std::vector<std::string> Order;
+  QObject::connect(&Held, &QToolButton::clicked, [&] { Order.push_back("held click"); });
+  std::atomic<bool> Passed = false, Done = false;
+  QObject::connect(&Passing, &QToolButton::clicked, [&] {
+    Order.push_back("passing click");
+    Passed = true;
+  });
+  int Escapes = 0;
+  QTimer Timer;
+  QObject::connect(&Timer, &QTimer::timeout, [&] {
+    Timer.stop();
+    Order.push_back("timer");
+    PostClick(&Held);
+    PostClick(&Passing);
+    QCoreApplication::postEvent(&Held, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, {}));
+  });
+  Timer.start(10);
+  // The work ends once the passing click has come through (or after 10 s).
+  std::thread Work([&] {
+    for (int I = 0; I < 1000 && !Passed; ++I)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return {"", TimerRan ? 200 : 0, "", ""};
-    // While work runs on another thread the window's timers run, a click on a
-    // button that Pass lets through arrives at once, Escape can be dropped, and
-    // other input arrives only once the work is done.
-    TEST(EventLoopWait, TimersRunAndInputWaitsButForWhatPassLetsThrough) {
-      QToolButton Held, Passing;
-      for (QToolButton* B : {&Held, &Passing}) {
-        B->resize(40, 20);
-        B->show();
-      }
-      std::vector<std::string> Order;
-      QObject::connect(&Held, &QToolButton::clicked, [&] { Order.push_back("held click"); });
-      std::atomic<bool> Passed = false, Done = false;
-      QObject::connect(&Passing, &QToolButton::clicked, [&] {
-        Order.push_back("passing click");
-        Passed = true;
-      });
-      int Escapes = 0;
-      QTimer Timer;
-      QObject::connect(&Timer, &QTimer::timeout, [&] {
-        Timer.stop();
-        Order.push_back("timer");
-        PostClick(&Held);
-        PostClick(&Passing);
-        QCoreApplication::postEvent(&Held, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, {}));
-      });
-      Timer.start(10);
-      // The work ends once the passing click has come through (or after 10 s).
-      std::thread Work([&] {
-        for (int I = 0; I < 1000 && !Passed; ++I)
-          std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        Done = true;
-      });
-      TEventLoopWait::Wait([&] { return Done.load(); },
-                           [&](QObject* Receiver, QEvent* Event) {
-                             if (Event->type() == QEvent::KeyPress) {
-                               ++Escapes;
-                               return TInputFate::Drop;
-                             }
-                             return Receiver == &Passing ? TInputFate::Deliver : TInputFate::Hold;
-                           });
-      Work.join();
-      Order.push_back("done");
-      QCoreApplication::processEvents();
-      EXPECT_THAT(Order, ::testing::ElementsAre("timer", "passing click", "done", "held click"));
-      EXPECT_EQ(Escapes, 1);
-    }
+    Done = true;
+  });
+  TEventLoopWait::Wait([&] { return Done.load(); },
+                       [&](QObject* Receiver, QEvent* Event) {
+                         if (Event->type() == QEvent::KeyPress) {
+                           ++Escapes;
+                           return TInputFate::Drop;
+                         }
+                         return Receiver == &Passing ? TInputFate::Deliver : TInputFate::Hold;
+                       });
+  Work.join();
+  Order.push_back("done");
+  QCoreApplication::processEvents();
+  EXPECT_THAT(Order, ::testing::ElementsAre("timer", "passing click", "done", "held click"));
+  EXPECT_EQ(Escapes, 1);
+}
 
-  } // namespace
+} // namespace
 } // namespace kelvo::test
