@@ -7,11 +7,14 @@
 #include "RealisticLog.h"
 
 #include "platform/fake/FakePlatform.h"
+#include "ui/CombatPage.h"
 #include "ui/FilePage.h"
 #include "ui/Main.h"
 
 #include <QApplication>
+#include <QBarSet>
 #include <QComboBox>
+#include <QPlainTextEdit>
 #include <QToolButton>
 
 #include "ScratchRun.h"
@@ -80,9 +83,9 @@ double ResidentBytes() {
 // player's log (50 kinds of enemies and 300 items, so that the statistics,
 // which grow with the names in the log, are full early), one tick a second.
 // Arg: the ticks, each of 20 lines. The resident set is taken after the
-// first eighth of them (the "first hour") and at the end; the growth per
-// 1,000 lines, scaled to 8 hours at 20 lines a second, must stay far below
-// 20 MB.
+// first eighth of them (the "first hour"), halfway and at the end. What
+// still grows in the second half, over the 504,000 lines of 7 more hours at
+// 20 lines a second, must stay under 20 MB.
 void BM_FollowSoak(benchmark::State& State) {
   const int Ticks = static_cast<int>(State.range(0));
   constexpr int LinesPerTick = 20;
@@ -106,8 +109,8 @@ void BM_FollowSoak(benchmark::State& State) {
     State.ResumeTiming();
 
     size_t At = 0;
-    double First = 0;
-    int64_t Lines = 0, FirstLines = 0;
+    double First = 0, Half = 0;
+    int64_t Lines = 0, FirstLines = 0, HalfLines = 0;
     for (int T = 0; T < Ticks && At < Text.size(); ++T) {
       size_t End = At;
       for (int L = 0; L < LinesPerTick && End < Text.size(); ++L, ++Lines)
@@ -120,6 +123,10 @@ void BM_FollowSoak(benchmark::State& State) {
         First = ResidentBytes();
         FirstLines = Lines;
       }
+      if (T + 1 == Ticks / 2) {
+        Half = ResidentBytes();
+        HalfLines = Lines;
+      }
     }
     const double Last = ResidentBytes();
     State.PauseTiming();
@@ -128,7 +135,15 @@ void BM_FollowSoak(benchmark::State& State) {
     State.counters["rss_first_MB"] = First / 1e6;
     State.counters["rss_end_MB"] = Last / 1e6;
     State.counters["growth_KB_per_1000_lines"] = PerThousand / 1e3;
+    // The second half alone: what goes on growing once the statistics and
+    // the debug log are full.
+    State.counters["late_growth_KB_per_1000_lines"] =
+        (Last - Half) / static_cast<double>(Lines - HalfLines);
     State.counters["growth_MB_per_8h_at_20_per_s"] = PerThousand * 576.0 / 1e6;
+    State.counters["late_growth_MB_per_7h_at_20_per_s"] =
+        (Last - Half) / static_cast<double>(Lines - HalfLines) * 504000 / 1e6;
+    State.counters["experience_bars"] = Main->CombatPage->srsExperience->count();
+    State.counters["debug_lines"] = Main->memLog->blockCount();
     Main.reset();
     QApplication::processEvents();
     State.ResumeTiming();

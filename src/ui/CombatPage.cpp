@@ -67,6 +67,9 @@ struct TCombatPage::TImpl {
   THeldRefresh<TExperienceFigures> Experience;
   // Bars add up rather than replace one another: those not yet on the chart.
   QList<qreal> Bars;
+  // Every gain on the chart, and how many consecutive gains one bar shows.
+  QList<qreal> Gains;
+  int Group = 1;
   // The enemy whose name lblOutMobName shows: the grid paints its styles,
   // looked up when painted so that a reset that freed it empties the grid.
   std::string ShownOutName;
@@ -206,8 +209,20 @@ bool TCombatPage::eventFilter(QObject* Watched, QEvent* Event) {
 QString TCombatPage::ExperienceBarHint(int Index) const {
   if (Index < 0 || Index >= srsExperience->count())
     return QString();
-  return QStringLiteral("Experience: ") +
-         Latin1(FormatThousands64(static_cast<int64_t>(srsExperience->at(Index))));
+  const QString Value = Latin1(FormatThousands64(static_cast<int64_t>(srsExperience->at(Index))));
+  const int Group = FImpl->Group;
+  if (Group == 1)
+    return QStringLiteral("Experience: ") + Value;
+  const auto First = static_cast<qsizetype>(Index) * Group;
+  const qsizetype Last = std::min(First + Group, FImpl->Gains.size());
+  return QStringLiteral("Experience: %1 at most, gains %2 to %3")
+      .arg(Value)
+      .arg(First + 1)
+      .arg(Last);
+}
+
+const QList<qreal>& TCombatPage::ExperienceGains() const {
+  return FImpl->Gains;
 }
 
 bool TCombatPage::InStatsLocked() const {
@@ -340,12 +355,36 @@ void TCombatPage::ApplyExperience(const TExperienceFigures& E) {
 }
 
 void TCombatPage::ApplyBars() {
-  if (!FImpl->Bars.isEmpty()) {
-    for (const qreal V : FImpl->Bars)
-      FImpl->BarMax = std::max(FImpl->BarMax, V);
-    srsExperience->append(FImpl->Bars);
-    FImpl->Bars.clear();
+  QList<qreal>& Gains = FImpl->Gains;
+  for (const qreal V : FImpl->Bars)
+    FImpl->BarMax = std::max(FImpl->BarMax, V);
+  Gains.append(FImpl->Bars);
+  FImpl->Bars.clear();
+  // Each bar of the chart costs far more than its value; beyond what the
+  // width can show, a bar stands for several gains in a row, showing the
+  // largest.
+  const qsizetype MaxShown = std::max(1, chtExperience->width() / MinExperienceBarWidth);
+  const qsizetype N = Gains.size();
+  const auto Group = static_cast<int>(std::max<qsizetype>(1, (N + MaxShown - 1) / MaxShown));
+  const qsizetype Shown = (N + Group - 1) / Group;
+  if (Group != FImpl->Group || srsExperience->count() > Shown) {
+    srsExperience->remove(0, static_cast<int>(srsExperience->count()));
+    FImpl->Group = Group;
   }
+  // Only the last bar shown may take more gains.
+  QList<qreal> Added;
+  for (qsizetype B = std::max<qsizetype>(0, srsExperience->count() - 1); B < Shown; ++B) {
+    const qsizetype First = B * Group, Last = std::min(First + Group, N);
+    const qreal V = *std::max_element(Gains.begin() + First, Gains.begin() + Last);
+    if (B < srsExperience->count()) {
+      if (srsExperience->at(static_cast<int>(B)) != V)
+        srsExperience->replace(static_cast<int>(B), V);
+    } else {
+      Added.append(V);
+    }
+  }
+  if (!Added.isEmpty())
+    srsExperience->append(Added);
   // Bars sit at 0, 1, 2... from the left; the scale starts at 0 and reaches
   // the largest. A few bars in a wide chart keep a readable width instead
   // of filling it.
@@ -405,6 +444,8 @@ void TCombatPage::btnResetGraphClick() {
 
 void TCombatPage::ResetExperienceGraph() {
   FImpl->Bars.clear();
+  FImpl->Gains.clear();
+  FImpl->Group = 1;
   srsExperience->remove(0, static_cast<int>(srsExperience->count()));
   FImpl->BarMax = 0;
   ApplyBars();

@@ -74,6 +74,12 @@ public:
   QString ExperienceBarHint(int Index) const;
   // The widest slot an experience bar gets, in pixels (its bar is 80% of it).
   static constexpr int MaxExperienceSlotWidth = 40;
+  // Narrower than this, a bar shows the largest of several gains in a row:
+  // the chart holds no more bars than its width can show, however long
+  // Kelvo follows a log.
+  static constexpr int MinExperienceBarWidth = 2;
+  // Every gain on the chart, in order (a bar may show several).
+  const QList<qreal>& ExperienceGains() const;
 
   // The controls other code and the tests reach.
   QLabel* lblInMobName = nullptr;

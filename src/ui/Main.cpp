@@ -145,6 +145,9 @@ void TfrmMain::CreatePages(TDAOCChatParser& Parser) {
   memLog->setFont(FixedPitchFont());
   memLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   memLog->setLineWrapMode(QPlainTextEdit::NoWrap);
+  // A line costs the text box far more than its text: following for hours
+  // keeps the newest lines (--print-log still echoes every one).
+  memLog->setMaximumBlockCount(MaxLogLines);
   DebugLayout->addWidget(memLog, 1);
 
   auto* Chat = new QWidget(nbkMain);

@@ -83,6 +83,7 @@ public:
   QToolButton* btnLock = nullptr;
   QStackedWidget* nbkMain = nullptr;
   QPlainTextEdit* memLog = nullptr;
+  static constexpr int MaxLogLines = 5000;
   QTimer* tmrCheck = nullptr;
   TCombatPage* CombatPage = nullptr;
   TTaskPage* TaskPage = nullptr;

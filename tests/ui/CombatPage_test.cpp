@@ -494,6 +494,39 @@ TEST_F(TCombatTest, HeldBackRefreshesShowWhatTheyWouldHaveShownWhenAsked) {
   EXPECT_THAT(Bars(P), ElementsAre(10, 20));
 }
 
+// Hours of following add thousands of gains: the chart keeps every one but
+// shows no more bars than its width holds, each the largest of its gains.
+TEST_F(TCombatTest, ManyGainsShareBarsAndEveryGainIsKept) {
+  TfrmMain& W = Create();
+  W.show();
+  W.SelectPage(TMainView::pgCombat);
+  TCombatPage& P = Page();
+  P.chtExperience->resize(200, 80); // room for 100 bars of 2 pixels
+  for (int I = 1; I <= 100; ++I)
+    P.AddExperienceBar(I);
+  EXPECT_EQ(Bars(P).size(), 100u);
+  EXPECT_EQ(P.ExperienceBarHint(99).toStdString(), "Experience: 100");
+  for (int I = 101; I <= 450; ++I)
+    P.AddExperienceBar(I % 7 == 0 ? 1000 + I : 1);
+  EXPECT_EQ(P.ExperienceGains().size(), 450);
+  // Five gains a bar: 90 bars, each the largest of its five.
+  const std::vector<qreal> Shown = Bars(P);
+  ASSERT_EQ(Shown.size(), 90u);
+  for (size_t B = 0; B < Shown.size(); ++B) {
+    qreal Max = 0;
+    for (size_t G = B * 5; G < B * 5 + 5; ++G)
+      Max = std::max(Max, P.ExperienceGains()[static_cast<qsizetype>(G)]);
+    EXPECT_EQ(Shown[B], Max) << B;
+  }
+  EXPECT_EQ(P.ExperienceBarHint(89).toStdString(), "Experience: 1,448 at most, gains 446 to 450");
+  // A wider chart shows them one by one again.
+  P.chtExperience->resize(1000, 80);
+  EXPECT_EQ(Bars(P).size(), 450u);
+  P.ResetExperienceGraph();
+  EXPECT_THAT(Bars(P), IsEmpty());
+  EXPECT_TRUE(P.ExperienceGains().isEmpty());
+}
+
 TEST_F(TCombatTest, ParsingAWholeFileEndsAsFollowingItWould) {
   const std::vector<std::string> Lines = {
       "[12:00:00] The goblin attacks you and misses!",

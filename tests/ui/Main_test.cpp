@@ -199,6 +199,14 @@ TEST_F(TWindowTest, AnEmptyFileNameSaysWhatToDoUnderTheNameBox) {
   }
 }
 
+TEST_F(TWindowTest, TheDebugLogKeepsItsNewestLines) {
+  TfrmMain& W = Create();
+  for (int I = 0; I < TfrmMain::MaxLogLines + 100; ++I)
+    W.Log("line " + std::to_string(I));
+  EXPECT_EQ(W.memLog->blockCount(), TfrmMain::MaxLogLines);
+  EXPECT_EQ(LogLines().back(), "line " + std::to_string(TfrmMain::MaxLogLines + 99));
+}
+
 TEST_F(TWindowTest, ParseAllOfAMissingFileShowsTheErrorAndEndsTheParse) {
   TfrmMain& W = Create();
   W.FilePage->cbxFileName->setEditText(QString::fromStdString(Dir / "nothing.log"));
