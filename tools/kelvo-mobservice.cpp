@@ -1,8 +1,7 @@
 // kelvo-mobservice: a mob service for Kelvo's mob search and zone list on
 // this machine, answering from bundled XML files.
+#include "MobServer.h"
 #include "MobService.h"
-
-#include <httplib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,11 +12,13 @@
 namespace {
 
 void Usage(std::FILE* To) {
-  std::fputs("usage: kelvo-mobservice [--port N] [--data DIR]\n"
+  std::fputs("usage: kelvo-mobservice [--listen ADDRESS] [--port N] [--data DIR]\n"
              "\n"
-             "Answers Kelvo's mob queries on 127.0.0.1 (port 8642 by default) from\n"
-             "realms.xml, zones.xml and mobs.xml in DIR (default data/mobservice, else\n"
-             "the installed sample data).\n",
+             "Answers Kelvo's mob queries on ADDRESS (127.0.0.1, this machine only, by\n"
+             "default; 0.0.0.0 or a network address lets other machines ask) and port N\n"
+             "(8642 by default, 0 for any free one) from realms.xml, zones.xml and\n"
+             "mobs.xml in DIR (default data/mobservice, else the installed sample data).\n"
+             "Anyone who can reach the port can query it: there are no accounts.\n",
              To);
 }
 
@@ -25,6 +26,7 @@ void Usage(std::FILE* To) {
 
 int main(int Argc, char** Argv) {
   int Port = 8642;
+  std::string Address = "127.0.0.1";
   std::string Dir = "data/mobservice";
   bool DirGiven = false;
   for (int I = 1; I < Argc; ++I) {
@@ -36,11 +38,13 @@ int main(int Argc, char** Argv) {
     if (A == "--port" && I + 1 < Argc) {
       char* End = nullptr;
       const long P = std::strtol(Argv[++I], &End, 10);
-      if (*End || P < 1 || P > 65535) {
+      if (*End || P < 0 || P > 65535) {
         std::fprintf(stderr, "kelvo-mobservice: not a port: %s\n", Argv[I]);
         return 2;
       }
       Port = static_cast<int>(P);
+    } else if (A == "--listen" && I + 1 < Argc) {
+      Address = Argv[++I];
     } else if (A == "--data" && I + 1 < Argc) {
       Dir = Argv[++I];
       DirGiven = true;
@@ -59,15 +63,13 @@ int main(int Argc, char** Argv) {
   }
   try {
     const kelvo::TMobServiceData Data(Dir);
-    httplib::Server Server;
-    kelvo::AddMobServiceRoutes(Server, Data);
-    if (!Server.bind_to_port("127.0.0.1", Port)) {
-      std::fprintf(stderr, "kelvo-mobservice: cannot listen on 127.0.0.1:%d\n", Port);
-      return 1;
-    }
-    std::printf("kelvo-mobservice: answering on 127.0.0.1:%d from %s\n", Port, Dir.c_str());
+    kelvo::TMobServer Server;
+    kelvo::AddMobServiceRoutes(Server.Routes(), Data);
+    Port = Server.Bind(Address, Port);
+    std::printf("kelvo-mobservice: answering on %s port %d from %s\n", Address.c_str(), Port,
+                Dir.c_str());
     std::fflush(stdout);
-    Server.listen_after_bind();
+    Server.Run();
   } catch (const std::exception& E) {
     std::fprintf(stderr, "kelvo-mobservice: %s\n", E.what());
     return 1;

@@ -45,7 +45,9 @@ std::string TLinuxProcessLauncher::Start(const std::string& Program,
       EnvText.emplace_back(Entry);
   }
   for (size_t I = 0; I < Environment.size(); ++I) {
-    const auto& [Name, Value] = Environment[I];
+    // Not a structured binding: clang 14 cannot capture one in a lambda.
+    const auto& Name = Environment[I].first;
+    const auto& Value = Environment[I].second;
     const bool GivenLater =
         std::any_of(Environment.begin() + static_cast<std::ptrdiff_t>(I) + 1, Environment.end(),
                     [&](const auto& V) { return V.first == Name; });
