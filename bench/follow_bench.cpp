@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QToolButton>
 
+#include "Resident.h"
 #include "ScratchRun.h"
 
 #include <benchmark/benchmark.h>
@@ -68,17 +69,6 @@ BENCHMARK(BM_FollowTickAppended)
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
 
-// The resident set in bytes, as the system counts it.
-double ResidentBytes() {
-  long Pages = 0, Resident = 0;
-  if (FILE* F = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(F, "%ld %ld", &Pages, &Resident) != 2)
-      Resident = 0;
-    std::fclose(F);
-  }
-  return static_cast<double>(Resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
-}
-
 // Following for hours, in minutes: the game writes 20 lines a second of a
 // player's log (50 kinds of enemies and 300 items, so that the statistics,
 // which grow with the names in the log, are full early), one tick a second.
@@ -120,15 +110,15 @@ void BM_FollowSoak(benchmark::State& State) {
       Main->tmrCheckTimer();
       QApplication::processEvents();
       if (T + 1 == Ticks / 8) {
-        First = ResidentBytes();
+        First = kelvo::bench::ResidentBytes();
         FirstLines = Lines;
       }
       if (T + 1 == Ticks / 2) {
-        Half = ResidentBytes();
+        Half = kelvo::bench::ResidentBytes();
         HalfLines = Lines;
       }
     }
-    const double Last = ResidentBytes();
+    const double Last = kelvo::bench::ResidentBytes();
     State.PauseTiming();
     const double PerThousand = (Last - First) / static_cast<double>(Lines - FirstLines) * 1000;
     State.counters["lines"] = static_cast<double>(Lines);

@@ -4,6 +4,7 @@
 // picture is read once; arg 1: reports alternate between two zones, so each
 // one reads its picture from disk, which the first case saves. Then the
 // found mobs' grid filled with many rows.
+#include "Resident.h"
 #include "ScratchRun.h"
 #include "chatparse/ChatParse.h"
 #include "platform/fake/FakeClock.h"
@@ -46,17 +47,6 @@ void BM_LocationReport(benchmark::State& State) {
 }
 BENCHMARK(BM_LocationReport)->Arg(0)->Arg(1);
 
-// The resident memory of the process, in bytes.
-double Rss() {
-  long Pages = 0, Resident = 0;
-  if (FILE* F = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(F, "%ld %ld", &Pages, &Resident) != 2)
-      Resident = 0;
-    std::fclose(F);
-  }
-  return static_cast<double>(Resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
-}
-
 // A mob search's result shown: Arg mobs with one sighting each, as the
 // service's answer leaves them in the mobs table, put in the grid and its
 // visible rows painted. Counters: the resident memory the table and the grid
@@ -72,7 +62,7 @@ void BM_MobGrid(benchmark::State& State) {
   kelvo::TFakeHttp Http;
   kelvo::TdmdMobInfo Store(Http, "/nonexistent/kelvo.ini");
   Page.SetMobInfo(&Store);
-  const double Before = Rss();
+  const double Before = kelvo::bench::ResidentBytes();
   {
     std::vector<kelvo::TMobRow> Mobs;
     Mobs.reserve(Rows);
@@ -84,7 +74,7 @@ void BM_MobGrid(benchmark::State& State) {
                         {}}}});
     Store.dsMobs.Replace(std::move(Mobs));
   }
-  const double Table = Rss();
+  const double Table = kelvo::bench::ResidentBytes();
   for (auto _ : State) {
     Page.ShowMobs();
     Page.grdMobs->viewport()->repaint();
@@ -92,7 +82,7 @@ void BM_MobGrid(benchmark::State& State) {
   }
   if (Page.grdMobs->model()->rowCount() != static_cast<int>(Rows))
     State.SkipWithError("the grid does not show every mob");
-  const double Grid = Rss();
+  const double Grid = kelvo::bench::ResidentBytes();
   State.counters["table_bytes_per_row"] = (Table - Before) / static_cast<double>(Rows);
   State.counters["grid_bytes_per_row"] = (Grid - Table) / static_cast<double>(Rows);
   State.counters["rss_growth_MB"] = (Grid - Before) / 1e6;
