@@ -19,6 +19,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -26,13 +27,21 @@
 #include <memory>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 extern char** environ;
 
 namespace {
 
-std::map<int64_t, double> StatsSeconds; // by Arg: kelvo-stats' last time
+// By Arg: kelvo-stats' mean wall and CPU (user + system) time.
+std::map<int64_t, double> StatsSeconds, StatsCpuSeconds;
+
+double ProcessCpuSeconds() {
+  timespec T{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &T);
+  return static_cast<double>(T.tv_sec) + static_cast<double>(T.tv_nsec) / 1e9;
+}
 
 // The log of Arg MB, made once per size, with the item values it teaches
 // already in Items.ini, so that every run does the same work.
@@ -47,7 +56,8 @@ std::string LogOf(int64_t MB) {
   return std::filesystem::absolute(Name);
 }
 
-bool RunStats(const std::string& Log) {
+// Runs kelvo-stats --json on Log; its CPU time is added to CpuSeconds.
+bool RunStats(const std::string& Log, double& CpuSeconds) {
   const char* Argv[] = {KELVO_STATS_EXE, "--json", Log.c_str(), nullptr};
   posix_spawn_file_actions_t Actions;
   posix_spawn_file_actions_init(&Actions);
@@ -56,24 +66,33 @@ bool RunStats(const std::string& Log) {
   const int Err = posix_spawn(&Pid, Argv[0], &Actions, nullptr, const_cast<char**>(Argv), environ);
   posix_spawn_file_actions_destroy(&Actions);
   int Status = 0;
-  return Err == 0 && waitpid(Pid, &Status, 0) == Pid && WIFEXITED(Status) &&
-         WEXITSTATUS(Status) == 0;
+  rusage Usage{};
+  if (Err != 0 || wait4(Pid, &Status, 0, &Usage) != Pid)
+    return false;
+  CpuSeconds += static_cast<double>(Usage.ru_utime.tv_sec + Usage.ru_stime.tv_sec) +
+                static_cast<double>(Usage.ru_utime.tv_usec + Usage.ru_stime.tv_usec) / 1e6;
+  return WIFEXITED(Status) && WEXITSTATUS(Status) == 0;
 }
 
 void BM_KelvoStats(benchmark::State& State) {
   const std::string Log = LogOf(State.range(0));
-  if (!RunStats(Log)) { // also the warm-up that writes Items.ini
+  double Cpu = 0;
+  if (!RunStats(Log, Cpu)) { // also the warm-up that writes Items.ini
     State.SkipWithError("kelvo-stats failed");
     return;
   }
   double Total = 0;
+  Cpu = 0;
   for (auto _ : State) {
     const auto Start = std::chrono::steady_clock::now();
-    if (!RunStats(Log))
+    if (!RunStats(Log, Cpu))
       State.SkipWithError("kelvo-stats failed");
     Total += std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
   }
-  StatsSeconds[State.range(0)] = Total / static_cast<double>(State.iterations());
+  const auto N = static_cast<double>(State.iterations());
+  StatsSeconds[State.range(0)] = Total / N;
+  StatsCpuSeconds[State.range(0)] = Cpu / N;
+  State.counters["cpu_s"] = Cpu / N;
   State.SetBytesProcessed(State.iterations() *
                           static_cast<int64_t>(std::filesystem::file_size(Log)));
 }
@@ -89,16 +108,22 @@ void BM_WindowParseAll(benchmark::State& State) {
   Main->show();
   Main->FilePage->cbxFileName->setEditText(QString::fromStdString(Log));
   QApplication::processEvents();
-  double Total = 0;
+  double Total = 0, Cpu = 0;
   for (auto _ : State) {
     const auto Start = std::chrono::steady_clock::now();
+    const double CpuStart = ProcessCpuSeconds();
     Main->FilePage->btnParseAll->click();
     QApplication::processEvents(); // what the parse left to paint
+    Cpu += ProcessCpuSeconds() - CpuStart;
     Total += std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
   }
-  const double Seconds = Total / static_cast<double>(State.iterations());
-  if (const auto S = StatsSeconds.find(State.range(0)); S != StatsSeconds.end())
-    State.counters["ratio_to_stats"] = Seconds / S->second;
+  const auto N = static_cast<double>(State.iterations());
+  State.counters["cpu_s"] = Cpu / N;
+  // On a busy machine the ratio of CPU times is the steadier one.
+  if (const auto S = StatsSeconds.find(State.range(0)); S != StatsSeconds.end()) {
+    State.counters["ratio_to_stats"] = Total / N / S->second;
+    State.counters["cpu_ratio_to_stats"] = Cpu / N / StatsCpuSeconds[State.range(0)];
+  }
   State.SetBytesProcessed(State.iterations() *
                           static_cast<int64_t>(std::filesystem::file_size(Log)));
 }

@@ -267,6 +267,9 @@ void TfrmMain::LogLine(QString Line) {
     std::fflush(stdout);
   }
   if (FCore && FCore->RefreshesHeld()) {
+    // Lines the debug log would drop at once are not laid out at all.
+    if (FPendingLog.size() >= MaxLogLines)
+      FPendingLog.removeFirst();
     FPendingLog.push_back(std::move(Line));
     return;
   }
