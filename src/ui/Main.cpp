@@ -478,7 +478,10 @@ void TfrmMain::KeepResponsive() {
 }
 
 void TfrmMain::FlushRefreshes() {
-  FlushLog();
+  // Laying out lines costs the text box much; a whole-file parse shows its
+  // debug lines once, at its end (the pages' figures go on showing).
+  if (!FCore || !FCore->ParsingEntireFile || FCore->CatchingUp)
+    FlushLog();
   CombatPage->FlushRefreshes();
   TaskPage->FlushRefreshes();
 }
