@@ -18,8 +18,10 @@ namespace kelvo {
 
 namespace {
 constexpr uint32_t FilePosRefreshMs = 500;
-// The window is painted at least this often while a long read runs.
+// The window is painted at least this often while a long read runs (the
+// clock is looked at every ClockEveryLines lines of a whole-file parse).
 constexpr uint32_t KeepResponsiveMs = 100;
+constexpr uint32_t ClockEveryLines = 16;
 // A tick that reads more lines than this keeps the window painted.
 constexpr int64_t LongTickLines = 200;
 // How much of the log's end is looked at for its newest line.
@@ -206,8 +208,12 @@ void TMainHandlers::ParseEntireFile(const std::string& FileName) {
       Progress.BytesPerSecond = Elapsed > 0 ? Progress.Done * 1000.0 / Elapsed : 0;
     };
     try {
-      while (!Parser->AtEnd()) {
+      for (uint32_t Read = 0; !Parser->AtEnd(); ++Read) {
         Parser->ParseNextLine();
+        // Asking the clock costs as much as parsing a short line: it is
+        // asked after the first line and then every ClockEveryLines.
+        if (Read % ClockEveryLines != 0)
+          continue;
         const uint32_t Now = Platform.Clock.GetTickCount();
         if (Now - LastShown > FilePosRefreshMs) {
           Views.Main.FlushRefreshes();

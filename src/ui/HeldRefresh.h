@@ -9,8 +9,20 @@
 
 namespace kelvo {
 
-// Tells whether refreshes are held now.
-using THoldRefreshes = std::function<bool()>;
+// Tells whether refreshes are held now: a plain function of its context,
+// since it is asked several times for every line a parse reads. Empty: never.
+class THoldRefreshes final {
+public:
+  using TAsk = bool (*)(const void* Context);
+  THoldRefreshes() = default;
+  THoldRefreshes(const void* Context, TAsk Ask) : FContext(Context), FAsk(Ask) {}
+  explicit operator bool() const { return FAsk != nullptr; }
+  bool operator()() const { return FAsk && FAsk(FContext); }
+
+private:
+  const void* FContext = nullptr;
+  TAsk FAsk = nullptr;
+};
 
 template <class TFigures> class THeldRefresh final {
 public:

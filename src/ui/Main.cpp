@@ -131,7 +131,10 @@ void TfrmMain::CreateToolbar() {
 void TfrmMain::CreatePages(TDAOCChatParser& Parser) {
   nbkMain = new QStackedWidget(this);
   setCentralWidget(nbkMain);
-  const THoldRefreshes Held = [this] { return FCore && FCore->RefreshesHeld(); };
+  const THoldRefreshes Held(this, [](const void* Window) {
+    const auto* W = static_cast<const TfrmMain*>(Window);
+    return W->FCore && W->FCore->RefreshesHeld();
+  });
   CombatPage = new TCombatPage(Parser, Held, nbkMain);
   TaskPage = new TTaskPage(Parser, Held, nbkMain);
   MapPage = new TMapPage(Parser.ZoneMaps, nbkMain);

@@ -4,6 +4,7 @@
 #include "automation/RecordingView.h"
 #include "common/IniFile.h"
 #include "common/KelvoError.h"
+#include "common/NumberFormat.h"
 #include "platform/fake/FakePlatform.h"
 
 #include <gmock/gmock.h>
@@ -176,25 +177,27 @@ protected:
 TEST_F(TParseModes, ParseAllShowsThePositionAtMostTwiceASecond) {
   const std::string Log = Dir / "chat.log";
   std::string Data;
-  for (int I = 0; I < 10; ++I)
-    Data += "[12:00:0" + std::to_string(I) + "] You sit down.\r\n";
+  for (int I = 0; I < 40; ++I)
+    Data += "[12:00:00] You sit down.\r\n";
   WriteFile(Log, Data);
-  F.Clock.Step = 200; // each line takes 200 ms on this clock
+  F.Clock.Step = 300; // each read of the clock: 300 ms
   F.H.ParseEntireFile(Log);
   std::vector<std::string> Painted;
   for (const auto& C : F.View.Calls)
     if (C.ends_with(" painted"))
       Painted.push_back(C);
-  // After the first line, then whenever more than 500 ms have passed.
-  // After lines 1, 4, 7 and 10 (the clock is read once before the loop);
-  // the position is the file's, which the reader takes in whole blocks.
-  EXPECT_THAT(Painted, ElementsAre("SetFileLabel 1 260 painted", "SetFileLabel 1 260 painted",
-                                   "SetFileLabel 1 260 painted", "SetFileLabel 1 260 painted"));
+  // The clock is read after lines 1, 17 and 33: shown after the first line,
+  // then once more than 500 ms have passed (after line 33). The position is
+  // the file's, which the reader takes in whole blocks.
+  const std::string Shown =
+      "SetFileLabel 1 " + FormatThousands64(static_cast<int64_t>(Data.size())) + " painted";
+  EXPECT_THAT(Painted, ElementsAre(Shown, Shown));
   // The held-back refreshes are done before the time is taken; the time line
   // itself is flushed once the parse is over.
   const size_t N = F.View.Calls.size();
   EXPECT_EQ(F.View.Calls[N - 4], "FlushRefreshes");
-  EXPECT_EQ(F.View.Calls[N - 3], "SetFileLabel 1 260");
+  EXPECT_EQ(F.View.Calls[N - 3],
+            "SetFileLabel 1 " + FormatThousands64(static_cast<int64_t>(Data.size())));
   EXPECT_THAT(F.View.Calls[N - 2], StartsWith("Log Total time: "));
   EXPECT_EQ(F.View.Calls[N - 1], "FlushRefreshes");
   EXPECT_FALSE(F.H.ParsingEntireFile);
@@ -203,19 +206,19 @@ TEST_F(TParseModes, ParseAllShowsThePositionAtMostTwiceASecond) {
 TEST_F(TParseModes, ParseAllKeepsTheWindowPaintedShowsItsProgressAndCanBeCancelled) {
   const std::string Log = Dir / "chat.log";
   std::string Data;
-  for (int I = 0; I < 50; ++I)
+  for (int I = 0; I < 400; ++I)
     Data += "[12:00:00] The goblin attacks you and you block the blow!\r\n";
   WriteFile(Log, Data);
-  F.Clock.Step = 30; // each read of the clock: 30 ms
+  F.Clock.Step = 2; // each read of the clock: 2 ms
   std::vector<uint32_t> Serviced;
   F.View.OnKeepResponsive = [&] { Serviced.push_back(F.Clock.Tick); };
   F.H.ParseEntireFile(Log);
-  // Serviced once 100 ms have passed since the last time, at the end of the
-  // line then parsed: never much later than that.
+  // Serviced once 100 ms have passed since the last time, at the next look
+  // at the clock (16 lines on): never much later than that.
   ASSERT_GE(Serviced.size(), 5u);
   for (size_t I = 1; I < Serviced.size(); ++I) {
     EXPECT_GE(Serviced[I] - Serviced[I - 1], 100u);
-    EXPECT_LE(Serviced[I] - Serviced[I - 1], 200u);
+    EXPECT_LE(Serviced[I] - Serviced[I - 1], 170u);
   }
   ASSERT_GE(F.View.Progress.size(), 3u);
   EXPECT_TRUE(F.View.Progress.front().Running);
@@ -230,7 +233,7 @@ TEST_F(TParseModes, ParseAllKeepsTheWindowPaintedShowsItsProgressAndCanBeCancell
   F.H.ParseEntireFile(Log);
   const int Read = F.H.Parser->Enemies.Items(0)->Blocks;
   EXPECT_GT(Read, 0);
-  EXPECT_LT(Read, 10);
+  EXPECT_LT(Read, 200);
   EXPECT_THAT(F.View.Take(),
               Contains("Log Parse cancelled at line " + std::to_string(Read) + " of " + Log));
   EXPECT_FALSE(F.H.ParsingEntireFile);
@@ -238,7 +241,7 @@ TEST_F(TParseModes, ParseAllKeepsTheWindowPaintedShowsItsProgressAndCanBeCancell
   // The next parse starts afresh and reads to the end.
   F.View.OnKeepResponsive = nullptr;
   F.H.ParseEntireFile(Log);
-  EXPECT_EQ(F.H.Parser->Enemies.Items(0)->Blocks, 50);
+  EXPECT_EQ(F.H.Parser->Enemies.Items(0)->Blocks, 400);
 }
 
 TEST_F(TParseModes, OnlyALongTickKeepsTheWindowPainted) {
