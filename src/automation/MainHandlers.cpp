@@ -359,9 +359,9 @@ void TMainHandlers::ReadAppendedLines() {
             EndCatchUp();
         }
       }
-    if (CatchingUp && Parser->LineEnded())
-      ++FStaleLines;
     const bool Whole = Parser->LineEnded();
+    if (CatchingUp && Whole)
+      ++FStaleLines;
     Parser->ParseReadLine(Text);
     if (Whole && ++Lines > LongTickLines) {
       const uint32_t Now = Platform.Clock.GetTickCount();
@@ -396,8 +396,6 @@ void TMainHandlers::EndCatchUp() {
   // still down, whenever that was.
   if (FStaleLinkDeath)
     Relaunch.ScheduleRestart();
-  FStaleLocation = false;
-  FStaleLinkDeath = false;
 }
 
 void TMainHandlers::ShowHuntStatus() {
