@@ -44,9 +44,13 @@ double ProcessCpuSeconds() {
 }
 
 // The log of Arg MB, made once per size, with the item values it teaches
-// already in Items.ini, so that every run does the same work.
+// already in Items.ini, so that every run does the same work. With
+// KELVO_BENCH_LOGS set, the log is kept in that folder between runs, so that
+// a profiler sees the parse and not the making of the log.
 std::string LogOf(int64_t MB) {
-  const std::string Name = "chat-" + std::to_string(MB) + ".log";
+  std::string Name = "chat-" + std::to_string(MB) + ".log";
+  if (const char* Keep = std::getenv("KELVO_BENCH_LOGS"); Keep && *Keep)
+    Name = std::string(Keep) + "/" + Name;
   if (!std::filesystem::exists(Name)) {
     std::string Text;
     kelvo::bench::TLogGenerator Gen(1000);
