@@ -133,6 +133,7 @@ void BM_FollowSoak(benchmark::State& State) {
     State.counters["late_growth_MB_per_7h_at_20_per_s"] =
         (Last - Half) / static_cast<double>(Lines - HalfLines) * 504000 / 1e6;
     State.counters["experience_bars"] = Main->CombatPage->srsExperience->count();
+    Main->DebugLogText(); // what the page would show
     State.counters["debug_lines"] = Main->memLog->blockCount();
     Main.reset();
     QApplication::processEvents();

@@ -161,6 +161,8 @@ void TfrmMain::CreatePages(TDAOCChatParser& Parser) {
     nbkMain->addWidget(Pages[I]);
   }
 
+  connect(nbkMain, &QStackedWidget::currentChanged, this, [this] { ShowHeldLogLines(); });
+
   // The page's jumps, debug log lines and requests go through the engine.
   MapPage->Position.ShowPage = [this] { FCore->ShowPage(pgMap); };
   MapPage->Position.Log = [this](const std::string& Text) { Log(Text); };
@@ -269,7 +271,7 @@ void TfrmMain::LogLine(QString Line) {
     std::fwrite(Out.constData(), 1, static_cast<size_t>(Out.size()), stdout);
     std::fflush(stdout);
   }
-  if (FCore && FCore->RefreshesHeld()) {
+  if ((FCore && FCore->RefreshesHeld()) || nbkMain->currentIndex() != pgDebug) {
     // Lines the debug log would drop at once are not laid out at all.
     if (FPendingLog.size() >= MaxLogLines)
       FPendingLog.removeFirst();
@@ -285,6 +287,17 @@ void TfrmMain::FlushLog() {
     return;
   memLog->appendPlainText(FPendingLog.join(QLatin1Char('\n')));
   FPendingLog.clear();
+}
+
+void TfrmMain::ShowHeldLogLines() {
+  if (nbkMain->currentIndex() == pgDebug &&
+      (!FCore || !FCore->ParsingEntireFile || FCore->CatchingUp))
+    FlushLog();
+}
+
+QString TfrmMain::DebugLogText() {
+  FlushLog();
+  return memLog->toPlainText();
 }
 
 bool TfrmMain::IsOwnWindow(TWindowHandle Window) {
@@ -483,8 +496,7 @@ void TfrmMain::KeepResponsive() {
 void TfrmMain::FlushRefreshes() {
   // Laying out lines costs the text box much; a whole-file parse shows its
   // debug lines once, at its end (the pages' figures go on showing).
-  if (!FCore || !FCore->ParsingEntireFile || FCore->CatchingUp)
-    FlushLog();
+  ShowHeldLogLines();
   CombatPage->FlushRefreshes();
   TaskPage->FlushRefreshes();
 }

@@ -84,6 +84,8 @@ public:
   QStackedWidget* nbkMain = nullptr;
   QPlainTextEdit* memLog = nullptr;
   static constexpr int MaxLogLines = 5000;
+  // The debug log with the lines it holds back while its page is hidden.
+  QString DebugLogText();
   QTimer* tmrCheck = nullptr;
   TCombatPage* CombatPage = nullptr;
   TTaskPage* TaskPage = nullptr;
@@ -114,6 +116,9 @@ private:
   void CreateToolbar();
   void CreatePages(TDAOCChatParser& Parser);
   void FlushLog();
+  // Lays out the held lines if the debug log's page is shown and no
+  // whole-file parse runs.
+  void ShowHeldLogLines();
   void LogLine(QString Line);
   // Following ended by an error of a tick: the button goes up and the debug
   // log says why, beside the error display.
@@ -129,8 +134,9 @@ private:
   std::unique_ptr<TMainHandlers> FCore;
   std::unique_ptr<TSecretStore> FSecrets;
   std::unique_ptr<TPasswordStore> FPasswords;
-  // Debug log lines held back while a parse runs: the log is not painted
-  // meanwhile, and adding lines one by one costs more than parsing.
+  // Debug log lines held back while its page is hidden or a parse runs:
+  // laying lines out costs the text box more than parsing them, and a
+  // whole-file parse would pay for it even with the page never opened.
   QStringList FPendingLog;
   QButtonGroup* FPageButtons = nullptr;
 };

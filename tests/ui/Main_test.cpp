@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
@@ -132,13 +134,14 @@ TEST_F(TWindowTest, SessionLinesShowTheLocalesMonthName) {
                                                 "*** Chat Log Closed: Sun Mar 01 19:05:00 2026"});
   for (const auto& C : Cases) {
     ASSERT_NE(std::setlocale(LC_TIME, C.Locale), nullptr);
+    W.DebugLogText();
     W.memLog->clear();
     W.FilePage->cbxFileName->setEditText(QString::fromStdString(Log));
     W.FilePage->btnParseAll->click();
-    const QStringList Lines = W.memLog->toPlainText().split(QLatin1Char('\n'));
+    const QStringList Lines = W.DebugLogText().split(QLatin1Char('\n'));
     EXPECT_TRUE(Lines.contains(QStringLiteral("Session started: 01 ") + C.Month +
                                QStringLiteral(" @ 19:02")))
-        << C.Locale << ": " << W.memLog->toPlainText().toStdString();
+        << C.Locale << ": " << W.DebugLogText().toStdString();
     EXPECT_TRUE(
         Lines.contains(QStringLiteral("Session ended: 01 ") + C.Month + QStringLiteral(" @ 19:05")))
         << C.Locale;
@@ -203,8 +206,24 @@ TEST_F(TWindowTest, TheDebugLogKeepsItsNewestLines) {
   TfrmMain& W = Create();
   for (int I = 0; I < TfrmMain::MaxLogLines + 100; ++I)
     W.Log("line " + std::to_string(I));
+  W.DebugLogText();
   EXPECT_EQ(W.memLog->blockCount(), TfrmMain::MaxLogLines);
   EXPECT_EQ(LogLines().back(), "line " + std::to_string(TfrmMain::MaxLogLines + 99));
+}
+
+TEST_F(TWindowTest, TheDebugLogLaysOutItsLinesOnlyWhenItsPageIsShown) {
+  TfrmMain& W = Create();
+  W.SelectPage(TMainView::pgCombat);
+  W.memLog->clear();
+  for (int I = 0; I < TfrmMain::MaxLogLines + 10; ++I)
+    W.Log("held " + std::to_string(I));
+  EXPECT_TRUE(W.memLog->toPlainText().isEmpty());
+  W.SelectPage(TMainView::pgDebug);
+  EXPECT_EQ(W.memLog->blockCount(), TfrmMain::MaxLogLines);
+  EXPECT_EQ(W.memLog->document()->firstBlock().text().toStdString(), "held 10");
+  // While the page shows, a line goes on at once, after the held ones.
+  W.Log("shown");
+  EXPECT_EQ(W.memLog->document()->lastBlock().text().toStdString(), "shown");
 }
 
 TEST_F(TWindowTest, ParseAllOfAMissingFileShowsTheErrorAndEndsTheParse) {
