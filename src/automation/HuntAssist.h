@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kelvo {
@@ -118,7 +119,7 @@ public:
   void ParserTooFatigued() { AddStyleTimingSample(); }
 
 private:
-  void Trace(const std::string& Text) { FKeys.Trace(Text); }
+  void Trace(std::string_view Text) { FKeys.Trace(Text); }
   uint32_t Now() { return FClock.GetTickCount(); }
   void Pause(uint32_t Ms);
   // The block (3) or parry (2) handler: starts the chain at Slot.

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace kelvo {
 
@@ -43,9 +44,9 @@ public:
   // DoSendKeys, nothing (and no pause) while a whole file is parsed.
   void ChangeQuickbarPage(int32_t Page, bool LongPause);
   // The automation's step-by-step texts: discarded, unless a test listens.
-  void Trace(const std::string& Text) {
+  void Trace(std::string_view Text) {
     if (OnTrace)
-      OnTrace(Text);
+      OnTrace(std::string(Text));
   }
   std::function<void(const std::string&)> OnTrace;
 

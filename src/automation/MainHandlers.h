@@ -53,6 +53,7 @@ public:
   // The pages and the debug log hold their refreshes while a parse runs and
   // show the last of each kind at its end (TMainView::FlushRefreshes), so
   // that reading many lines at once costs no more per line than reading few.
+  // The window's pages read the two flags themselves (THoldRefreshes).
   bool RefreshesHeld() const { return ParsingEntireFile || ParsingAppendedLines; }
   // True while a parse-all, a tick or a parser handler runs. Pauses inside
   // them let the window's timers run; a check timer tick that falls due

@@ -43,8 +43,8 @@ const QColor BarColour(58, 110, 165);
 // enemy's counts in a record of its own, so that the model's own percentages
 // and averages read it.
 struct TCombatPage::TImpl {
-  TImpl(TCombatPage& Page, TDAOCChatParser& AParser, THoldRefreshes AHeld)
-      : Parser(AParser), Held(std::move(AHeld)),
+  TImpl(TCombatPage& Page, TDAOCChatParser& AParser)
+      : Parser(AParser),
         In(Held, [&Page](const TAttackStats& S) { Page.ApplyInStats(S); }),
         InDelay(Held, [&Page](const int32_t& Ms) { Page.ApplyInDelay(Ms); }),
         Out(Held, [&Page](const TOutFigures& O) { Page.ApplyOutStats(O); }),
@@ -53,7 +53,7 @@ struct TCombatPage::TImpl {
         Experience(Held, [&Page](const TExperienceFigures& E) { Page.ApplyExperience(E); }) {}
 
   TDAOCChatParser& Parser;
-  const THoldRefreshes Held;
+  THoldRefreshes Held;
   TAttackStatsList& Enemies() { return Parser.Enemies; }
   const TAttackStats* OutPainted() const {
     return OutShown ? Parser.Enemies.FindEnemy(ShownOutName) : nullptr;
@@ -81,8 +81,8 @@ struct TCombatPage::TImpl {
   QSpacerItem* ChartSpacer = nullptr;
 };
 
-TCombatPage::TCombatPage(TDAOCChatParser& Parser, THoldRefreshes RefreshesHeld, QWidget* Parent)
-    : QWidget(Parent), FImpl(std::make_unique<TImpl>(*this, Parser, std::move(RefreshesHeld))) {
+TCombatPage::TCombatPage(TDAOCChatParser& Parser, QWidget* Parent)
+    : QWidget(Parent), FImpl(std::make_unique<TImpl>(*this, Parser)) {
   setObjectName(QStringLiteral("CombatPage"));
   setFont(PageFont(11));
 
@@ -196,6 +196,10 @@ TCombatPage::TCombatPage(TDAOCChatParser& Parser, THoldRefreshes RefreshesHeld, 
           [this] { Guarded([this] { btnResetAttackStatsClick(); }); });
   connect(btnResetGraph, &QPushButton::clicked, this,
           [this] { Guarded([this] { btnResetGraphClick(); }); });
+}
+
+void TCombatPage::HoldRefreshesWhile(THoldRefreshes Held) {
+  FImpl->Held = Held;
 }
 
 TCombatPage::~TCombatPage() = default;

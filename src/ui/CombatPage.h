@@ -32,10 +32,11 @@ class TCombatPage final : public QWidget, public TCombatView {
   Q_OBJECT
 
 public:
-  // Shows Parser's figures, which must outlive the page. While RefreshesHeld
-  // says so (a parse runs), the refreshes are held back and done by
-  // FlushRefreshes, showing what they would have shown when asked.
-  TCombatPage(TDAOCChatParser& Parser, THoldRefreshes RefreshesHeld, QWidget* Parent = nullptr);
+  // Shows Parser's figures, which must outlive the page.
+  TCombatPage(TDAOCChatParser& Parser, QWidget* Parent = nullptr);
+  // While Held says so (a parse runs), the refreshes are held back and done
+  // by FlushRefreshes, showing what they would have shown when asked.
+  void HoldRefreshesWhile(THoldRefreshes Held);
   ~TCombatPage() override;
 
   // TCombatView

@@ -9,19 +9,19 @@
 
 namespace kelvo {
 
-// Tells whether refreshes are held now: a plain function of its context,
-// since it is asked several times for every line a parse reads. Empty: never.
+// Tells whether refreshes are held now: while either of two flags of the
+// engine is set. It is asked several times for every line a parse reads, so
+// it reads the flags themselves. Empty: never.
 class THoldRefreshes final {
 public:
-  using TAsk = bool (*)(const void* Context);
   THoldRefreshes() = default;
-  THoldRefreshes(const void* Context, TAsk Ask) : FContext(Context), FAsk(Ask) {}
-  explicit operator bool() const { return FAsk != nullptr; }
-  bool operator()() const { return FAsk && FAsk(FContext); }
+  // Both flags must outlive every use.
+  THoldRefreshes(const bool& Either, const bool& Or) : FEither(&Either), FOr(&Or) {}
+  bool operator()() const { return FEither && (*FEither || *FOr); }
 
 private:
-  const void* FContext = nullptr;
-  TAsk FAsk = nullptr;
+  const bool* FEither = nullptr;
+  const bool* FOr = nullptr;
 };
 
 template <class TFigures> class THeldRefresh final {
@@ -35,7 +35,7 @@ public:
   template <class TFill> void Refresh(TFill&& Fill) {
     Fill(FFigures);
     FPending = true;
-    if (!FHeld || !FHeld())
+    if (!FHeld())
       Flush();
   }
   // Shows a held refresh, once.

@@ -57,6 +57,10 @@ TfrmMain::TfrmMain(const TPlatform& Platform, std::string SettingsFile, bool AEc
   CreatePages(*Parser);
   FCore = std::make_unique<TMainHandlers>(
       Platform, TViews{*this, *CombatPage, *TaskPage, *FilePage, *MapPage}, std::move(Parser));
+  // The pages hold their refreshes while the engine parses (RefreshesHeld).
+  const THoldRefreshes Held(FCore->ParsingEntireFile, FCore->ParsingAppendedLines);
+  CombatPage->HoldRefreshesWhile(Held);
+  TaskPage->HoldRefreshesWhile(Held);
   tmrCheck = new QTimer(this);
   tmrCheck->setInterval(1000);
   connect(tmrCheck, &QTimer::timeout, this, [this] { tmrCheckTimer(); });
@@ -131,12 +135,8 @@ void TfrmMain::CreateToolbar() {
 void TfrmMain::CreatePages(TDAOCChatParser& Parser) {
   nbkMain = new QStackedWidget(this);
   setCentralWidget(nbkMain);
-  const THoldRefreshes Held(this, [](const void* Window) {
-    const auto* W = static_cast<const TfrmMain*>(Window);
-    return W->FCore && W->FCore->RefreshesHeld();
-  });
-  CombatPage = new TCombatPage(Parser, Held, nbkMain);
-  TaskPage = new TTaskPage(Parser, Held, nbkMain);
+  CombatPage = new TCombatPage(Parser, nbkMain);
+  TaskPage = new TTaskPage(Parser, nbkMain);
   MapPage = new TMapPage(Parser.ZoneMaps, nbkMain);
   FilePage = new TFilePage(nbkMain);
   DropsPage = new TDropsPage(Parser, nbkMain);
@@ -204,6 +204,9 @@ void TfrmMain::FormClose() {
 void TfrmMain::FormDestroy() {
   if (tmrCheck)
     tmrCheck->stop();
+  // The pages outlive the engine whose flags they read.
+  CombatPage->HoldRefreshesWhile({});
+  TaskPage->HoldRefreshesWhile({});
   FCore.reset();
 }
 

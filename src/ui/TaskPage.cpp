@@ -102,14 +102,14 @@ struct TTaskPage::TImpl {
     int32_t Since100 = 0, Since99 = 0;
   };
 
-  TImpl(TTaskPage& Page, TDAOCChatParser& AParser, THoldRefreshes AHeld)
-      : Parser(AParser), Held(std::move(AHeld)),
+  TImpl(TTaskPage& Page, TDAOCChatParser& AParser)
+      : Parser(AParser),
         Task(Held, [this, &Page](const TTask& T) { ApplyTask(Page, T); }),
         Odds(Held, [this, &Page](const TOdds& O) { ApplyOdds(Page, O); }),
         Graph(Held, [this, &Page](const TQualityCounts& C) { ApplyGraph(Page, C); }) {}
 
   TDAOCChatParser& Parser;
-  const THoldRefreshes Held;
+  THoldRefreshes Held;
   QChart* Chart = nullptr;
   QBarSet* Bars = nullptr;
   QValueAxis* AxisY = nullptr;
@@ -241,8 +241,8 @@ QString TTaskPage::QualityBarHint(int Index) const {
              : QString::number(FirstQuality + Index) + QStringLiteral("% quality: ") + Text;
 }
 
-TTaskPage::TTaskPage(TDAOCChatParser& Parser, THoldRefreshes RefreshesHeld, QWidget* Parent)
-    : QWidget(Parent), FImpl(std::make_unique<TImpl>(*this, Parser, std::move(RefreshesHeld))) {
+TTaskPage::TTaskPage(TDAOCChatParser& Parser, QWidget* Parent)
+    : QWidget(Parent), FImpl(std::make_unique<TImpl>(*this, Parser)) {
   setObjectName(QStringLiteral("TaskPage"));
   auto* Top = new QVBoxLayout(this);
   Top->setContentsMargins(4, 4, 4, 4);
@@ -325,6 +325,10 @@ TTaskPage::TTaskPage(TDAOCChatParser& Parser, THoldRefreshes RefreshesHeld, QWid
     else
       QToolTip::hideText();
   });
+}
+
+void TTaskPage::HoldRefreshesWhile(THoldRefreshes Held) {
+  FImpl->Held = Held;
 }
 
 TTaskPage::~TTaskPage() = default;

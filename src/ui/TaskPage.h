@@ -27,10 +27,11 @@ class TTaskPage final : public QWidget, public TTaskView {
   Q_OBJECT
 
 public:
-  // Shows Parser's figures, which must outlive the page. While RefreshesHeld
-  // says so (a parse runs), the refreshes are held back and done by
-  // FlushRefreshes.
-  TTaskPage(TDAOCChatParser& Parser, THoldRefreshes RefreshesHeld, QWidget* Parent = nullptr);
+  // Shows Parser's figures, which must outlive the page.
+  TTaskPage(TDAOCChatParser& Parser, QWidget* Parent = nullptr);
+  // While Held says so (a parse runs), the refreshes are held back and done
+  // by FlushRefreshes.
+  void HoldRefreshesWhile(THoldRefreshes Held);
   ~TTaskPage() override;
 
   // TTaskView: the task labels, the two odds labels, and the chart.
