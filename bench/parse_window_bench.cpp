@@ -17,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -34,8 +35,9 @@ extern char** environ;
 
 namespace {
 
-// By Arg: kelvo-stats' mean wall and CPU (user + system) time.
-std::map<int64_t, double> StatsSeconds, StatsCpuSeconds;
+// By Arg: kelvo-stats' mean wall and CPU (user + system) time, and its best
+// CPU time of one run.
+std::map<int64_t, double> StatsSeconds, StatsCpuSeconds, StatsBestCpuSeconds;
 
 double ProcessCpuSeconds() {
   timespec T{};
@@ -85,17 +87,20 @@ void BM_KelvoStats(benchmark::State& State) {
     State.SkipWithError("kelvo-stats failed");
     return;
   }
-  double Total = 0;
+  double Total = 0, Best = 1e9;
   Cpu = 0;
   for (auto _ : State) {
     const auto Start = std::chrono::steady_clock::now();
+    const double Before = Cpu;
     if (!RunStats(Log, Cpu))
       State.SkipWithError("kelvo-stats failed");
     Total += std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+    Best = std::min(Best, Cpu - Before);
   }
   const auto N = static_cast<double>(State.iterations());
   StatsSeconds[State.range(0)] = Total / N;
   StatsCpuSeconds[State.range(0)] = Cpu / N;
+  StatsBestCpuSeconds[State.range(0)] = Best;
   State.counters["cpu_s"] = Cpu / N;
   State.SetBytesProcessed(State.iterations() *
                           static_cast<int64_t>(std::filesystem::file_size(Log)));
@@ -112,28 +117,31 @@ void BM_WindowParseAll(benchmark::State& State) {
   Main->show();
   Main->FilePage->cbxFileName->setEditText(QString::fromStdString(Log));
   QApplication::processEvents();
-  double Total = 0, Cpu = 0;
+  double Total = 0, Cpu = 0, Best = 1e9;
   for (auto _ : State) {
     const auto Start = std::chrono::steady_clock::now();
     const double CpuStart = ProcessCpuSeconds();
     Main->FilePage->btnParseAll->click();
     QApplication::processEvents(); // what the parse left to paint
     Cpu += ProcessCpuSeconds() - CpuStart;
+    Best = std::min(Best, ProcessCpuSeconds() - CpuStart);
     Total += std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
   }
   const auto N = static_cast<double>(State.iterations());
   State.counters["cpu_s"] = Cpu / N;
-  // On a busy machine the ratio of CPU times is the steadier one.
+  // On a busy machine the ratio of CPU times is the steadier one, and the
+  // ratio of the best runs the steadiest: other work only ever adds time.
   if (const auto S = StatsSeconds.find(State.range(0)); S != StatsSeconds.end()) {
     State.counters["ratio_to_stats"] = Total / N / S->second;
     State.counters["cpu_ratio_to_stats"] = Cpu / N / StatsCpuSeconds[State.range(0)];
+    State.counters["best_cpu_ratio_to_stats"] = Best / StatsBestCpuSeconds[State.range(0)];
   }
   State.SetBytesProcessed(State.iterations() *
                           static_cast<int64_t>(std::filesystem::file_size(Log)));
 }
 
-BENCHMARK(BM_KelvoStats)->Arg(256)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WindowParseAll)->Arg(256)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KelvoStats)->Arg(256)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowParseAll)->Arg(256)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

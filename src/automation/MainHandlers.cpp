@@ -81,56 +81,53 @@ TMainHandlers::TMainHandlers(const TPlatform& APlatform, const TViews& AViews,
   WireParserEvents();
 }
 
+// The handler is a template argument, so that the slot calls it directly:
+// the slots are called for nearly every line a parse reads.
+template <auto Handler> auto TMainHandlers::Slot() {
+  return [this](TDAOCChatParser& Sender, auto... Value) {
+    const TBusy Busy(FBusy);
+    (this->*Handler)(Sender, Value...);
+  };
+}
+
 void TMainHandlers::WireParserEvents() {
   TDAOCFileChatParser& P = *Parser;
-  const auto Bind = [this](void (TMainHandlers::*Handler)(TDAOCChatParser&)) {
-    return [this, Handler](TDAOCChatParser& Sender) {
-      const TBusy Busy(FBusy);
-      (this->*Handler)(Sender);
-    };
-  };
-  P.OnZoneEnter = Bind(&TMainHandlers::ParserZoneEnter);
-  P.OnZoneLeave = Bind(&TMainHandlers::ParserZoneLeave);
-  P.OnLocation = Bind(&TMainHandlers::ParserLocation);
-  P.OnTarget = Bind(&TMainHandlers::ParserTarget);
-  P.OnIncomingStats = Bind(&TMainHandlers::ParserIncomingStats);
-  P.OnTradeskillTask = Bind(&TMainHandlers::ParserTradeskillTask);
-  P.OnExperience = Bind(&TMainHandlers::ParserExperience);
-  P.OnLogClosed = Bind(&TMainHandlers::ParserLogClosed);
-  P.OnLogOpened = Bind(&TMainHandlers::ParserLogOpened);
-  P.OnEscapeToExit = Bind(&TMainHandlers::ParserEscapeToExit);
-  const auto BindInt = [this](void (TMainHandlers::*Handler)(TDAOCChatParser&, int32_t)) {
-    return [this, Handler](TDAOCChatParser& Sender, int32_t Value) {
-      const TBusy Busy(FBusy);
-      (this->*Handler)(Sender, Value);
-    };
-  };
-  P.OnCraftMade = BindInt(&TMainHandlers::ParserCraftMade);
-  P.OnCraftFailed = Bind(&TMainHandlers::ParserCraftFailed);
-  P.OnTrainerNeeded = Bind(&TMainHandlers::ParserTrainerNeeded);
-  P.OnSay = Bind(&TMainHandlers::ParserSay);
-  P.OnDeath = Bind(&TMainHandlers::ParserDeath);
-  P.OnParry = Bind(&TMainHandlers::ParserParry);
-  P.OnBlock = Bind(&TMainHandlers::ParserBlock);
-  P.OnIncomingAttack = Bind(&TMainHandlers::ParserIncomingAttack);
-  P.OnOutgoingAttack = Bind(&TMainHandlers::ParserOutgoingAttack);
-  P.OnBountyPoints = Bind(&TMainHandlers::ParserPointsGained);
-  P.OnRealmPoints = Bind(&TMainHandlers::ParserPointsGained);
-  P.OnDrop = Bind(&TMainHandlers::ParserDrop);
-  P.OnStandUp = Bind(&TMainHandlers::ParserStandUp);
-  P.OnPickUp = Bind(&TMainHandlers::ParserPickUp);
-  P.OnStyleFailed = Bind(&TMainHandlers::ParserStyleFailed);
-  P.OnStylePerformed = Bind(&TMainHandlers::ParserStylePerformed);
-  P.OnStylePrepared = Bind(&TMainHandlers::ParserStylePrepared);
-  P.OnTargetNotInView = Bind(&TMainHandlers::ParserTargetNotInView);
-  P.OnNotInCombatMode = Bind(&TMainHandlers::ParserNotInCombatMode);
-  P.OnCombatTarget = Bind(&TMainHandlers::ParserCombatTarget);
-  P.OnTooFatigued = Bind(&TMainHandlers::ParserTooFatigued);
-  P.OnWield = Bind(&TMainHandlers::ParserWield);
-  P.OnEnemyMiss = Bind(&TMainHandlers::ParserEnemyMiss);
-  P.OnEnemyHit = Bind(&TMainHandlers::ParserEnemyHit);
-  P.OnMustPerform = Bind(&TMainHandlers::ParserMustPerform);
-  P.OnHealed = BindInt(&TMainHandlers::ParserHealed);
+  P.OnZoneEnter = Slot<&TMainHandlers::ParserZoneEnter>();
+  P.OnZoneLeave = Slot<&TMainHandlers::ParserZoneLeave>();
+  P.OnLocation = Slot<&TMainHandlers::ParserLocation>();
+  P.OnTarget = Slot<&TMainHandlers::ParserTarget>();
+  P.OnIncomingStats = Slot<&TMainHandlers::ParserIncomingStats>();
+  P.OnTradeskillTask = Slot<&TMainHandlers::ParserTradeskillTask>();
+  P.OnExperience = Slot<&TMainHandlers::ParserExperience>();
+  P.OnLogClosed = Slot<&TMainHandlers::ParserLogClosed>();
+  P.OnLogOpened = Slot<&TMainHandlers::ParserLogOpened>();
+  P.OnEscapeToExit = Slot<&TMainHandlers::ParserEscapeToExit>();
+  P.OnCraftMade = Slot<&TMainHandlers::ParserCraftMade>();
+  P.OnCraftFailed = Slot<&TMainHandlers::ParserCraftFailed>();
+  P.OnTrainerNeeded = Slot<&TMainHandlers::ParserTrainerNeeded>();
+  P.OnSay = Slot<&TMainHandlers::ParserSay>();
+  P.OnDeath = Slot<&TMainHandlers::ParserDeath>();
+  P.OnParry = Slot<&TMainHandlers::ParserParry>();
+  P.OnBlock = Slot<&TMainHandlers::ParserBlock>();
+  P.OnIncomingAttack = Slot<&TMainHandlers::ParserIncomingAttack>();
+  P.OnOutgoingAttack = Slot<&TMainHandlers::ParserOutgoingAttack>();
+  P.OnBountyPoints = Slot<&TMainHandlers::ParserPointsGained>();
+  P.OnRealmPoints = Slot<&TMainHandlers::ParserPointsGained>();
+  P.OnDrop = Slot<&TMainHandlers::ParserDrop>();
+  P.OnStandUp = Slot<&TMainHandlers::ParserStandUp>();
+  P.OnPickUp = Slot<&TMainHandlers::ParserPickUp>();
+  P.OnStyleFailed = Slot<&TMainHandlers::ParserStyleFailed>();
+  P.OnStylePerformed = Slot<&TMainHandlers::ParserStylePerformed>();
+  P.OnStylePrepared = Slot<&TMainHandlers::ParserStylePrepared>();
+  P.OnTargetNotInView = Slot<&TMainHandlers::ParserTargetNotInView>();
+  P.OnNotInCombatMode = Slot<&TMainHandlers::ParserNotInCombatMode>();
+  P.OnCombatTarget = Slot<&TMainHandlers::ParserCombatTarget>();
+  P.OnTooFatigued = Slot<&TMainHandlers::ParserTooFatigued>();
+  P.OnWield = Slot<&TMainHandlers::ParserWield>();
+  P.OnEnemyMiss = Slot<&TMainHandlers::ParserEnemyMiss>();
+  P.OnEnemyHit = Slot<&TMainHandlers::ParserEnemyHit>();
+  P.OnMustPerform = Slot<&TMainHandlers::ParserMustPerform>();
+  P.OnHealed = Slot<&TMainHandlers::ParserHealed>();
   P.ZoneMaps.OnWarning = [this](const std::string& Text) { Log(Text); };
   P.Drops.OnWarning = [this](const std::string& Text) { Log(Text); };
 }

@@ -156,6 +156,8 @@ public:
 
 private:
   void WireParserEvents();
+  // A parser event slot that runs Handler with the engine marked busy.
+  template <auto Handler> auto Slot();
   // Rethrows E (being handled) with the parser's line in front, once a line
   // has been read.
   [[noreturn]] void ThrowWithLine(const std::exception& E);
