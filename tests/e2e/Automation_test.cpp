@@ -118,11 +118,14 @@ class Automation : public ::testing::Test {
 protected:
   // Starts the game with GameIni and the program with KelvoIni, waits for the
   // program's window, then puts the game in front as the player would.
-  void Start(const std::string& GameIni, const std::string& KelvoIni) {
+  // A skip here skips the test's body too (a skip inside Start would not).
+  void SetUp() override {
     if (const std::string Why = WhyNoWineDesktop(); !Why.empty())
       GTEST_SKIP() << Why;
     if (std::string(KELVO_GUI_EXE).empty())
       GTEST_SKIP() << "the desktop program is not built (KELVO_BUILD_GUI is off)";
+  }
+  void Start(const std::string& GameIni, const std::string& KelvoIni) {
     Desktop = std::make_unique<TWineDesktop>(TGameFiles{GameIni});
     Kelvo = std::make_unique<TKelvo>(*Desktop, KelvoIni);
     ASSERT_TRUE(WaitUntil([&] { return WindowOf(Desktop->Display(), Kelvo->Pid()) != 0; }, 30s))
