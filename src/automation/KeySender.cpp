@@ -19,7 +19,20 @@ bool TKeySender::CanSendKeys() {
 }
 
 bool TKeySender::OwnWindowInFront() {
-  return FView.IsOwnWindow(FPlatform.Windows.ForegroundWindow());
+  return FView.OwnWindowActive();
+}
+
+bool TKeySender::ReadyToType() {
+  std::string Why;
+  if (FPlatform.Windows.ReadyToType(Why)) {
+    FNotReadyLogged = false;
+    return true;
+  }
+  if (!FNotReadyLogged) {
+    FNotReadyLogged = true;
+    FView.Log("Keys not sent: " + Why);
+  }
+  return false;
 }
 
 void TKeySender::DoSendKeys(const std::string& Keys, const std::string& Shown) {
@@ -32,6 +45,8 @@ void TKeySender::DoSendKeys(const std::string& Keys, const std::string& Shown) {
     SendOneKeyNoFocus(Keys[0]);
     return;
   }
+  if (!ReadyToType())
+    return;
   SendKeyString(FPlatform.Keyboard, FPlatform.Clock, Keys, false);
 }
 
@@ -54,7 +69,7 @@ std::string TKeySender::LiteralSecret(const std::string& Text) {
 
 void TKeySender::DoSyncSendKeys(const std::string& Keys) {
   Trace("SSendKeys: " + Keys);
-  if (!CanSendKeys() || OwnWindowInFront())
+  if (!CanSendKeys() || OwnWindowInFront() || !ReadyToType())
     return;
   SendKeyString(FPlatform.Keyboard, FPlatform.Clock, Keys, true);
 }
@@ -79,7 +94,7 @@ void TKeySender::SendOneKeyNoFocus(char Ch) {
 void TKeySender::ChangeQuickbarPage(int32_t Page, bool LongPause) {
   // Like every other typing, never into the main window itself: the Shift
   // held here would land in it.
-  if (FParsingEntireFile || !CanSendKeys() || OwnWindowInFront())
+  if (FParsingEntireFile || !CanSendKeys() || OwnWindowInFront() || !ReadyToType())
     return;
   TKeyboard& Keyboard = FPlatform.Keyboard;
   const auto ShiftScan = static_cast<uint8_t>(Keyboard.MapVirtualKey(VK_SHIFT) & 0xFF);

@@ -54,11 +54,15 @@ private:
   // False without a display to type on; says so in the debug log once.
   bool CanSendKeys();
   bool OwnWindowInFront();
+  // False when typed keys would not reach the game (it is not in front, on a
+  // path that can tell); says why once until keys reach it again.
+  bool ReadyToType();
 
   TPlatform FPlatform;
   TMainView& FView;
   const bool& FParsingEntireFile;
   bool FNoDisplayLogged = false;
+  bool FNotReadyLogged = false;
 };
 
 } // namespace kelvo

@@ -32,9 +32,11 @@ public:
   virtual void Log(const std::string& Text) = 0;
   // As Log, for a line in UTF-8 (the locale's month names).
   virtual void LogUtf8(const std::string& Text) = 0;
-  // True for the main window and every other window of the program (its
-  // dialogs and message boxes): keys are never typed while one is in front.
-  virtual bool IsOwnWindow(TWindowHandle Window) = 0;
+  // True while a window of the program (the main window, a dialog, a
+  // message box) is the active one: keys are never sent meanwhile. Decided
+  // by the window system's own notion of the active application, since
+  // window ids of another display protocol mean nothing here.
+  virtual bool OwnWindowActive() = 0;
   // Refreshes held back while a parse ran (the debug log's and the pages')
   // are done now.
   virtual void FlushRefreshes() = 0;

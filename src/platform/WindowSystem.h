@@ -24,6 +24,13 @@ public:
   virtual void SendKeyMessage(TWindowHandle Window, uint32_t Msg, uint32_t WParam,
                               uint32_t LParam) = 0;
   virtual std::string WindowTitle(TWindowHandle Window) = 0;
+  // Whether typed key events (TKeyboard::KeybdEvent) would reach the game
+  // now; false, with why, when they would not. A path that types into
+  // whichever window has the focus answers true.
+  virtual bool ReadyToType(std::string& Why) {
+    (void)Why;
+    return true;
+  }
 };
 
 } // namespace kelvo

@@ -303,16 +303,10 @@ QString TfrmMain::DebugLogText() {
   return memLog->toPlainText();
 }
 
-bool TfrmMain::IsOwnWindow(TWindowHandle Window) {
-  if (Window == 0)
-    return false;
-  if (Window == static_cast<TWindowHandle>(winId()))
-    return true;
-  // A list dialog or a message box in front is the program's too.
-  for (const QWidget* W : QApplication::topLevelWidgets())
-    if (W->internalWinId() && static_cast<TWindowHandle>(W->internalWinId()) == Window)
-      return true;
-  return false;
+bool TfrmMain::OwnWindowActive() {
+  // Qt's active window follows the focus of every window of the program (a
+  // dialog and a message box too), on X11 and natively on Wayland alike.
+  return QApplication::activeWindow() != nullptr;
 }
 
 std::string TfrmMain::GetVersionText() {

@@ -98,7 +98,7 @@ public:
   void SelectPage(int PageIndex) override;
   void Log(const std::string& Text) override;
   void LogUtf8(const std::string& Text) override;
-  bool IsOwnWindow(TWindowHandle Window) override;
+  bool OwnWindowActive() override;
   void FlushRefreshes() override;
   void KeepResponsive() override;
 

@@ -289,14 +289,14 @@ TEST(HuntFight, BuffsComeBeforeASearchOnceTheirTimeoutHasPassed) {
 TEST(HuntFight, NothingIsTypedWithoutAHuntOrIntoTheProgramsOwnWindow) {
   struct TCase {
     const char* Hunt;
-    TWindowHandle Foreground;
+    bool KelvoInFront;
     uint32_t Took;
-  } const Cases[] = {{"", 0, 6000}, {"bear", 0, 6000}, {"wolf", 1, 21700}};
+  } const Cases[] = {{"", false, 6000}, {"bear", false, 6000}, {"wolf", true, 21700}};
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Hunt);
     THuntScript S;
     S.Profile().Hunt = C.Hunt;
-    S.F.Windows.Foreground = C.Foreground;
+    S.View.OwnActive = C.KelvoInFront;
     S.Run({{0, Examine},
            {500, Tick},
            {1000, Misses},

@@ -65,6 +65,7 @@ public:
     FK.Stamp();
   }
   std::string WindowTitle(TWindowHandle W) override { return FF.Windows.WindowTitle(W); }
+  bool ReadyToType(std::string& Why) override { return FF.Windows.ReadyToType(Why); }
 
 private:
   TFakePlatform& FF;

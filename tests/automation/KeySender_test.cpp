@@ -65,14 +65,13 @@ TEST(KeySender, ASingleDigitGoesStraightToTheGameWindow) {
 
 TEST(KeySender, NothingIsTypedIntoTheMainWindowOrDuringAParseAll) {
   TSendFixture F;
-  F.Windows.Foreground = 2;
+  F.View.OwnActive = true;
   F.S.DoSendKeys("abc");
-  F.Windows.Foreground = 1;
   F.S.DoSendKeys("7");
   F.S.DoSyncSendKeys("abc");
   F.S.ChangeQuickbarPage(3, false);
   EXPECT_THAT(F.Keys, IsEmpty());
-  F.Windows.Foreground = 42;
+  F.View.OwnActive = false;
   F.ParsingEntireFile = true;
   const uint32_t Before = F.P.Clock.Tick;
   F.S.DoSendKeys("a");
@@ -96,6 +95,28 @@ TEST(KeySender, MissingGameWindowOrDisplayIsLogged) {
   F.S.ChangeQuickbarPage(2, true);
   EXPECT_THAT(F.View.Take(), ElementsAre("Log No X11 display: keys cannot be sent"));
   EXPECT_THAT(F.Keys, IsEmpty());
+}
+
+// A path that can tell the game is not in front sends no typed keys and
+// says so once, until keys reach the game again; the background digit does
+// not depend on it.
+TEST(KeySender, TypedKeysWaitForTheGameInFrontAndSaySoOnce) {
+  TSendFixture F;
+  F.Windows.NotReady = "the game is not in front";
+  F.S.DoSendKeys("abc");
+  F.S.DoSyncSendKeys("abc");
+  F.S.ChangeQuickbarPage(2, false);
+  EXPECT_THAT(F.Keys, IsEmpty());
+  F.S.DoSendKeys("7");
+  EXPECT_EQ(F.Keys.size(), 3u);
+  EXPECT_THAT(F.View.Take(), ElementsAre("Log Keys not sent: the game is not in front"));
+  F.Windows.NotReady.clear();
+  F.Keys.clear();
+  F.S.DoSendKeys("a");
+  EXPECT_EQ(F.Keys.size(), 2u);
+  F.Windows.NotReady = "the game is not in front";
+  F.S.DoSendKeys("a");
+  EXPECT_THAT(F.View.Take(), ElementsAre("Log Keys not sent: the game is not in front"));
 }
 
 TEST(KeySender, ChangeQuickbarPageHoldsShiftOverThePageNumber) {

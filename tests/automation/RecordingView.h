@@ -30,11 +30,9 @@ public:
   void SelectPage(int I) override { Record("SelectPage " + std::to_string(I)); }
   void Log(const std::string& Text) override { Record("Log " + Text); }
   void LogUtf8(const std::string& Text) override { Record("Log " + Text); }
-  // The program's windows: by default the main window 1 and a dialog 2.
-  std::vector<TWindowHandle> OwnWindows{1, 2};
-  bool IsOwnWindow(TWindowHandle W) override {
-    return W != 0 && std::find(OwnWindows.begin(), OwnWindows.end(), W) != OwnWindows.end();
-  }
+  // Whether a window of the program is the active one.
+  bool OwnActive = false;
+  bool OwnWindowActive() override { return OwnActive; }
   void FlushRefreshes() override { Record("FlushRefreshes"); }
   // Kept, not recorded: they come with the clock, not with the lines.
   int KeptResponsive = 0;

@@ -62,6 +62,7 @@ public:
   void SendKeyMessage(TWindowHandle W, uint32_t Msg, uint32_t WParam, uint32_t LParam) override {
     FWindows.SendKeyMessage(W, Msg, WParam, LParam);
   }
+  bool ReadyToType(std::string& Why) override { return FWindows.ReadyToType(Why); }
   std::string WindowTitle(TWindowHandle) override {
     ++TitleReads;
     if (Titles.empty())

@@ -32,8 +32,7 @@ using ::testing::Not;
 
 // Kelvo's key path as the program puts it together, over the real desktop.
 struct TKelvoKeys {
-  explicit TKelvoKeys(TWindowHandle OwnWindow) {
-    View.OwnWindows = {OwnWindow};
+  TKelvoKeys() {
     Windows.OnWarning = [this](const std::string& W) { View.Log(W); };
     Keyboard.OnWarning = [this](const std::string& W) { View.Log(W); };
   }
@@ -100,7 +99,7 @@ protected:
 TEST_F(GameKeys, TheNoFocusDigitArrivesOnceWhileAnotherWindowIsActive) {
   const unsigned long Kelvo = Desktop->MakeWindow("Kelvo");
   const unsigned long Other = Desktop->MakeWindow("A terminal");
-  TKelvoKeys K(Kelvo);
+  TKelvoKeys K;
 
   ASSERT_TRUE(Desktop->Activate(Kelvo));
   K.Sender.SendOneKeyNoFocus('8'); // what Button1 does; starts the helper
@@ -131,8 +130,8 @@ TEST_F(GameKeys, TheNoFocusDigitArrivesOnceWhileAnotherWindowIsActive) {
 // A long string typed with the game in front arrives whole and in order,
 // mixed case and punctuation included, into the game's chat input.
 TEST_F(GameKeys, ALongStringTypedIntoTheActiveGameArrivesWholeAndInOrder) {
-  const unsigned long Kelvo = Desktop->MakeWindow("Kelvo");
-  TKelvoKeys K(Kelvo);
+  Desktop->MakeWindow("Kelvo");
+  TKelvoKeys K;
   ASSERT_TRUE(Desktop->Activate(Desktop->GameWindow()));
   std::string Text;
   const std::string Pattern = "The Quick brown FOX, 12 jumps; over: the lazy dog's back? ";
@@ -166,8 +165,8 @@ TEST_F(GameKeys, ALongStringTypedIntoTheActiveGameArrivesWholeAndInOrder) {
 // (bound to a screenshot tool by a grab on the root window, as here) never
 // goes out, and [numlock] leaves the desktop's NumLock as it was.
 TEST_F(GameKeys, PrintAndNumLockReachTheGameAloneThroughTheHelper) {
-  const unsigned long Kelvo = Desktop->MakeWindow("Kelvo");
-  TKelvoKeys K(Kelvo);
+  Desktop->MakeWindow("Kelvo");
+  TKelvoKeys K;
   ASSERT_TRUE(Desktop->Activate(Desktop->GameWindow()));
   _XDisplay* D = Desktop->Display();
   const int PrintKey = XKeysymToKeycode(D, XK_Print);

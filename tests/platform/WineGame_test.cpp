@@ -36,8 +36,10 @@ std::vector<std::string> Lines(const std::string& Text) {
 
 // A folder with a helper program file and a "wine" script. The script logs
 // its start (argument and WINEPREFIX) and every command to calls.txt, then
-// answers as the helper does, in text mode (CR LF) like the real one. Body
-// replaces the answering loop when given.
+// answers as the helper does, in text mode (CR LF) like the real one: the
+// game's window is 4660, in front while a file "front" exists in the folder,
+// gone while a file "nogame" exists. Body replaces the answering loop when
+// given.
 struct TFakeWine {
   explicit TFakeWine(const std::string& Body = "") {
     WriteFile(Helper, "not really a program");
@@ -50,8 +52,22 @@ struct TFakeWine {
                                         "  echo \"$line\" >> '" +
                                             Log +
                                             "'\n"
+                                            "  front=notfront; [ -e '" +
+                                            (Dir / "front").string() +
+                                            "' ] && front=front\n"
                                             "  case \"$line\" in\n"
-                                            "    'find DAoCMWC') printf 'hwnd 4660\\r\\n' ;;\n"
+                                            "    'find DAoCMWC') [ -e '" +
+                                            (Dir / "nogame").string() +
+                                            "' ] && printf 'hwnd 0\\r\\n' || "
+                                            "printf 'hwnd 4660\\r\\n' ;;\n"
+                                            "    front) printf '%s\\r\\n' $front ;;\n"
+                                            "    input*) [ $front = front ] && printf 'ok\\r\\n' "
+                                            "|| printf 'notfront\\r\\n' ;;\n"
+                                            "    foreground) [ $front = front ] && printf "
+                                            "'hwnd 4660\\r\\n' || printf 'hwnd 9\\r\\n' ;;\n"
+                                            "    'title 4660') printf 'title Dark Age of "
+                                            "Camelot\\r\\n' ;;\n"
+                                            "    title*) printf 'title \\r\\n' ;;\n"
                                             "    'find die') exit 1 ;;\n"
                                             "    find*) printf 'hwnd 0\\r\\n' ;;\n"
                                             "    'send 4660 '*) printf 'ok\\r\\n' ;;\n"
@@ -215,6 +231,67 @@ TEST(WineWindowSystem, WithoutTheHelperX11StaysAndTheFirstFailureIsLoggedOnce) {
               ElementsAre("Keys for the game in the background go through X11, which Wine "
                           "ignores while another window is active: cannot start "
                           "kelvo-no-such-wine: No such file or directory"));
+}
+
+// With the helper finding the game, typed keys go through it (never X11)
+// while the game's process is in front, and the titles of the windows in
+// front are the helper's too.
+TEST(WineWindowSystem, TypedKeysGoThroughTheHelperOnlyWhileTheGameIsInFront) {
+  TWineFixture F;
+  WriteFile(F.W.Dir / "front", "");
+  std::string Why;
+  ASSERT_TRUE(F.Windows->ReadyToType(Why)) << Why;
+  F.Keyboard->KeybdEvent('A', 0x1E, 0);
+  F.Keyboard->KeybdEvent('A', 0x1E, KEYEVENTF_KEYUP);
+  const TWindowHandle Front = F.Windows->ForegroundWindow();
+  EXPECT_EQ(Front, TWineWindowSystem::HelperWindow | 4660);
+  EXPECT_EQ(F.Windows->WindowTitle(Front), "Dark Age of Camelot");
+  // The player turns to another window in the middle of the keys: the rest
+  // of the presses are dropped, said once; the release is still tried.
+  F.Keyboard->KeybdEvent(VK_SHIFT, 0x2A, 0);
+  std::filesystem::remove(F.W.Dir / "front");
+  F.Keyboard->KeybdEvent('B', 0x30, 0);
+  F.Keyboard->KeybdEvent('C', 0x2E, 0);
+  F.Keyboard->KeybdEvent(VK_SHIFT, 0x2A, KEYEVENTF_KEYUP);
+  EXPECT_THAT(F.Warnings, ElementsAre("Typing stopped: the game is not in front"));
+  // Keys that begin while another window is in front are not sent at all.
+  EXPECT_FALSE(F.Windows->ReadyToType(Why));
+  EXPECT_EQ(Why, "the game is not in front");
+  EXPECT_EQ(F.Windows->WindowTitle(F.Windows->ForegroundWindow()), "");
+  EXPECT_THAT(F.Keys, IsEmpty()); // nothing through X11
+  F.Helper.reset();
+  EXPECT_THAT(F.W.Calls(),
+              ElementsAre(StartsWith("start "), "find DAoCMWC", "front", "input 65 30 0",
+                          "input 65 30 2", "find DAoCMWC", "foreground", "title 4660",
+                          "input 16 42 0", "input 66 48 0", "input 16 42 2", "find DAoCMWC",
+                          "front", "find DAoCMWC", "foreground", "title 9", "quit"));
+}
+
+// Without the game's window in Wine, or without the helper, typing is X11's
+// (XTest into the focused window) as long as an X display exists.
+TEST(WineWindowSystem, WithoutTheGameInWineTypingStaysWithX11WhileThereIsADisplay) {
+  {
+    TWineFixture F;
+    WriteFile(F.W.Dir / "nogame", "");
+    std::string Why;
+    ASSERT_TRUE(F.Windows->ReadyToType(Why));
+    F.Keyboard->KeybdEvent('A', 0x1E, 0);
+    EXPECT_EQ(F.Keys.size(), 1u);
+    F.X11.IsAvailable = false;
+    EXPECT_FALSE(F.Windows->ReadyToType(Why));
+    EXPECT_EQ(Why, "there is no X11 display, and the Wine key helper finds no game window");
+    EXPECT_TRUE(F.Windows->Available()); // the helper may find the game later
+  }
+  {
+    TWineFixture F([](auto& S) { S.HelperProgram.clear(); });
+    F.X11.IsAvailable = F.X11Keyboard.IsAvailable = false;
+    std::string Why;
+    EXPECT_FALSE(F.Windows->ReadyToType(Why));
+    EXPECT_EQ(Why, "there is no X11 display, and the Wine key helper cannot be used: the Wine "
+                   "key helper was not built (it needs mingw-w64)");
+    EXPECT_FALSE(F.Windows->Available());
+    EXPECT_FALSE(F.Keyboard->Available());
+  }
 }
 
 TEST(WineKeyboard, PrintAndNumLockGoToTheGameAloneOrNowhere) {

@@ -64,6 +64,7 @@ size_t IndexOf(const std::vector<std::string>& V, const std::string& S) {
 TEST_F(TWindowTest, APauseInAStepPaintsButLetsNoClickOrTickIn) {
   TfrmMain& W = Create();
   W.show();
+  OtherProgramInFront();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&W));
   const std::string Log = WriteLog("chat.log", {});
   W.FilePage->cbxFileName->setEditText(QString::fromStdString(Log));

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -497,17 +498,17 @@ TEST_F(TWindowTest, Button1SendsTheDigit8ToTheGameWindow) {
   EXPECT_EQ(Keys[1].Window, 42u);
 }
 
-TEST_F(TWindowTest, NothingIsTypedWhileAWindowOfKelvoIsInFront) {
+TEST_F(TWindowTest, NothingIsTypedWhileAWindowOfKelvoIsActive) {
   TfrmMain& W = Create();
   QDialog Box(&W);
   Box.show();
-  for (const TWindowHandle Front :
-       {static_cast<TWindowHandle>(W.winId()), static_cast<TWindowHandle>(Box.winId())}) {
-    Windows.Foreground = Front;
+  for (QWidget* Front : {static_cast<QWidget*>(&W), static_cast<QWidget*>(&Box)}) {
+    Front->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Front));
     W.Core().KeySender.DoSendKeys("abc");
     EXPECT_TRUE(Keys.empty());
   }
-  Windows.Foreground = 77; // another program
+  OtherProgramInFront();
   W.Core().KeySender.DoSendKeys("abc");
   EXPECT_EQ(Keys.size(), 6u);
 }

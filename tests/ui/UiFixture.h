@@ -71,6 +71,12 @@ protected:
     return *Main;
   }
   std::string SettingsFile() const { return Dir / "kelvo.ini"; }
+  // Another program in front: no window of Kelvo is the active one, as
+  // typing keys requires (a shown window is active on the test platform).
+  static void OtherProgramInFront() {
+    QApplication::processEvents(); // the activation of a window just shown
+    QApplication::setActiveWindow(nullptr);
+  }
   // The debug log's lines.
   std::vector<std::string> LogLines() const;
   // A chat log in the scratch folder, CR LF line ends added.

@@ -484,7 +484,6 @@ struct TSender {
 TEST_F(X11Test, KeyStringsArriveInTheFocusedGameWindow) {
   const auto Made = MakeWindows({{"DAoCMWC", "Dark Age of Camelot"}, {"kelvo", "Kelvo"}});
   TSender S;
-  S.View.OwnWindows = {Made[1]};
   Focus(Made[0]);
   S.H.DoSendKeys("+a[cr][f8][[]");
   EXPECT_EQ(Describe(ReadKeys(12)),
@@ -499,7 +498,6 @@ TEST_F(X11Test, ADigitReachesTheGameWithoutFocusButNothingIsTypedIntoKelvo) {
   const auto Made =
       MakeWindows({{"DAoCMWC", "Dark Age of Camelot"}, {"xterm", "terminal"}, {"kelvo", "Kelvo"}});
   TSender S;
-  S.View.OwnWindows = {Made[2]};
   Focus(Made[1]);
   S.H.SendOneKeyNoFocus('7');
   const auto Events = ReadKeys(2);
@@ -510,6 +508,7 @@ TEST_F(X11Test, ADigitReachesTheGameWithoutFocusButNothingIsTypedIntoKelvo) {
   }
   // Kelvo in front: neither key strings nor digits are sent anywhere.
   Focus(Made[2]);
+  S.View.OwnActive = true;
   S.H.DoSendKeys("abc");
   S.H.DoSendKeys("7");
   S.H.ChangeQuickbarPage(2, false);

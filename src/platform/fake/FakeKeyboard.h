@@ -56,6 +56,8 @@ public:
   TWindowHandle Foreground = 0;
   TWindowHandle GameWindow = 0; // the window of class "DAoCMWC", 0 = not running
   std::string GameTitle = "Dark Age of Camelot";
+  // Why typed keys would not reach the game; empty: they would.
+  std::string NotReady;
 
   bool Available() override { return IsAvailable; }
   TWindowHandle ForegroundWindow() override { return Foreground; }
@@ -67,6 +69,10 @@ public:
   }
   std::string WindowTitle(TWindowHandle W) override {
     return W && W == GameWindow ? GameTitle : "";
+  }
+  bool ReadyToType(std::string& Why) override {
+    Why = NotReady;
+    return NotReady.empty();
   }
 
 private:

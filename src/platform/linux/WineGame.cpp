@@ -32,8 +32,59 @@ void TWineWindowSystem::SendKeyMessage(TWindowHandle Window, uint32_t Msg, uint3
     Warn(FHelper.Error());
 }
 
+bool TWineWindowSystem::HelperHasGame() {
+  if (FHelper.Unusable())
+    return false;
+  const std::optional<uint64_t> Game = FHelper.FindWindow("DAoCMWC");
+  if (!Game)
+    Warn(FHelper.Error());
+  return Game && *Game;
+}
+
+TWindowHandle TWineWindowSystem::ForegroundWindow() {
+  if (HelperHasGame())
+    if (const std::optional<uint64_t> Front = FHelper.ForegroundWindow())
+      return *Front ? (*Front & ~HelperWindow) | HelperWindow : 0;
+  return FInner.ForegroundWindow();
+}
+
 std::string TWineWindowSystem::WindowTitle(TWindowHandle Window) {
-  return Window & HelperWindow ? std::string() : FInner.WindowTitle(Window);
+  if (!(Window & HelperWindow))
+    return FInner.WindowTitle(Window);
+  return FHelper.WindowTitle(Window & ~HelperWindow).value_or("");
+}
+
+bool TWineWindowSystem::ReadyToType(std::string& Why) {
+  FTypesThroughHelper = false;
+  FTypingStopped = false;
+  if (HelperHasGame()) {
+    const std::optional<bool> Front = FHelper.GameInFront();
+    if (!Front || !*Front) {
+      Why = Front ? TWineKeyHelper::NotInFront : FHelper.Error();
+      return false;
+    }
+    FTypesThroughHelper = true;
+    return true;
+  }
+  if (!FInner.Available()) {
+    Why = "there is no X11 display, and the Wine key helper " +
+          (FHelper.Unusable() ? "cannot be used: " + FHelper.Error()
+                              : std::string("finds no game window"));
+    return false;
+  }
+  return FInner.ReadyToType(Why);
+}
+
+bool TWineWindowSystem::TypeInGame(uint8_t Vk, uint8_t Scan, uint32_t Flags, std::string& Why) {
+  const bool Release = Flags & KEYEVENTF_KEYUP;
+  if (FTypingStopped && !Release)
+    return false;
+  if (FHelper.Input(Vk, Scan, Flags))
+    return true;
+  if (!FTypingStopped)
+    Why = FHelper.Error();
+  FTypingStopped = true;
+  return false;
 }
 
 bool TWineWindowSystem::PressInGame(uint8_t Vk, std::string& Why) {
@@ -69,12 +120,18 @@ void TWineKeyboard::Press(uint8_t Vk, const char* Name) {
 }
 
 void TWineKeyboard::KeybdEvent(uint8_t Vk, uint8_t Scan, uint32_t Flags) {
-  if (Vk != VK_PRINT) {
+  if (Vk == VK_PRINT) {
+    if (!(Flags & KEYEVENTF_KEYUP))
+      Press(VK_PRINT, "[prtsc]");
+    return;
+  }
+  if (!FGameKeys.TypesThroughHelper()) {
     FInner.KeybdEvent(Vk, Scan, Flags);
     return;
   }
-  if (!(Flags & KEYEVENTF_KEYUP))
-    Press(VK_PRINT, "[prtsc]");
+  std::string Why;
+  if (!FGameKeys.TypeInGame(Vk, Scan, Flags, Why) && !Why.empty() && OnWarning)
+    OnWarning("Typing stopped: " + Why);
 }
 
 void TWineKeyboard::SetNumLock(bool) {

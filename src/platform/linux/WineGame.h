@@ -1,8 +1,12 @@
 #pragma once
-// The game runs under Wine: keys for it in the background, and the keys the
-// desktop must never see, go through the Wine key helper; everything else
-// through the X11 backends wrapped here. When the helper cannot be used, the
-// X11 path stays and the first failure says why in the debug log.
+// The game runs under Wine. When our key helper runs inside the game's prefix
+// and finds the game, it is the path for every key that reaches the game:
+// typed keys through Wine's own input while a window of the game's process is
+// Wine's foreground window, the key for the game in the background as a
+// window message, Print and NumLock, and the titles of the windows in front.
+// Without the helper, or while it finds no game window, the X11 backends
+// wrapped here stay the path, as far as an X display exists; the first
+// failure of the helper says why in the debug log.
 #include "platform/Keyboard.h"
 #include "platform/WindowSystem.h"
 #include "platform/linux/WineKeyHelper.h"
@@ -18,6 +22,15 @@ class TWineGameKeys {
 public:
   virtual ~TWineGameKeys() = default;
   virtual bool PressInGame(uint8_t Vk, std::string& Why) = 0;
+  // False once the helper is known not to work at all.
+  virtual bool HelperUsable() const = 0;
+  // True when the keys being typed go through the helper (as decided when
+  // typing began, TWindowSystem::ReadyToType).
+  virtual bool TypesThroughHelper() const = 0;
+  // One typed key event through the helper, which sends it only while the
+  // game is in front; false when it did not, with why for the first key of
+  // the keys being typed that did not (empty after that).
+  virtual bool TypeInGame(uint8_t Vk, uint8_t Scan, uint32_t Flags, std::string& Why) = 0;
 };
 
 // Finding the game window and sending it key messages go to the helper
@@ -32,22 +45,33 @@ public:
   // Debug-log lines; none when unset.
   std::function<void(const std::string&)> OnWarning;
 
-  bool Available() override { return FInner.Available(); }
-  TWindowHandle ForegroundWindow() override { return FInner.ForegroundWindow(); }
+  // Either path may serve: an X display, or a helper not yet known to fail.
+  bool Available() override { return FInner.Available() || !FHelper.Unusable(); }
+  TWindowHandle ForegroundWindow() override;
   TWindowHandle FindWindowByClass(const std::string& ClassName) override;
   void SendKeyMessage(TWindowHandle Window, uint32_t Msg, uint32_t WParam,
                       uint32_t LParam) override;
   std::string WindowTitle(TWindowHandle Window) override;
+  bool ReadyToType(std::string& Why) override;
   bool PressInGame(uint8_t Vk, std::string& Why) override;
+  bool HelperUsable() const override { return !FHelper.Unusable(); }
+  bool TypesThroughHelper() const override { return FTypesThroughHelper; }
+  bool TypeInGame(uint8_t Vk, uint8_t Scan, uint32_t Flags, std::string& Why) override;
 
   static constexpr TWindowHandle HelperWindow = TWindowHandle{1} << 63;
 
 private:
   void Warn(const std::string& Why);
+  // The helper runs and finds the game's window (starting it if need be).
+  bool HelperHasGame();
 
   TWindowSystem& FInner;
   TWineKeyHelper& FHelper;
   bool FWarned = false;
+  bool FTypesThroughHelper = false;
+  // A key of the keys being typed did not reach the game: the remaining
+  // key presses are dropped (releases are still tried, so no key stays down).
+  bool FTypingStopped = false;
 };
 
 // Print (VK_PRINT) and NumLock belong to the desktop under X11: Print starts
@@ -60,7 +84,7 @@ public:
 
   std::function<void(const std::string&)> OnWarning;
 
-  bool Available() override { return FInner.Available(); }
+  bool Available() override { return FInner.Available() || FGameKeys.HelperUsable(); }
   void KeybdEvent(uint8_t Vk, uint8_t Scan, uint32_t Flags) override;
   int16_t VkKeyScan(char Ch) override { return FInner.VkKeyScan(Ch); }
   uint32_t MapVirtualKey(uint32_t Vk) override { return FInner.MapVirtualKey(Vk); }

@@ -254,4 +254,51 @@ bool TWineKeyHelper::SendMessage(uint64_t Window, uint32_t Msg, uint32_t WParam,
   return true;
 }
 
+std::optional<bool> TWineKeyHelper::GameInFront() {
+  const std::optional<std::string> Answer = Ask("front", FSettings.AnswerTimeoutMs);
+  if (!Answer)
+    return std::nullopt;
+  if (*Answer != "front" && *Answer != "notfront") {
+    Fail("the Wine key helper answered \"" + *Answer + "\"");
+    return std::nullopt;
+  }
+  return *Answer == "front";
+}
+
+bool TWineKeyHelper::Input(uint8_t Vk, uint8_t Scan, uint32_t Flags) {
+  const std::optional<std::string> Answer =
+      Ask("input " + std::to_string(Vk) + " " + std::to_string(Scan) + " " + std::to_string(Flags),
+          FSettings.AnswerTimeoutMs);
+  if (!Answer)
+    return false;
+  if (*Answer == "notfront")
+    return Fail(NotInFront);
+  if (*Answer != "ok")
+    return Fail("the key was not sent (" + *Answer + ")");
+  return true;
+}
+
+std::optional<uint64_t> TWineKeyHelper::ForegroundWindow() {
+  const std::optional<std::string> Answer = Ask("foreground", FSettings.AnswerTimeoutMs);
+  if (!Answer)
+    return std::nullopt;
+  if (!Answer->starts_with("hwnd ")) {
+    Fail("the Wine key helper answered \"" + *Answer + "\"");
+    return std::nullopt;
+  }
+  return std::strtoull(Answer->c_str() + 5, nullptr, 10);
+}
+
+std::optional<std::string> TWineKeyHelper::WindowTitle(uint64_t Window) {
+  const std::optional<std::string> Answer =
+      Ask("title " + std::to_string(Window), FSettings.AnswerTimeoutMs);
+  if (!Answer)
+    return std::nullopt;
+  if (!Answer->starts_with("title ")) {
+    Fail("the Wine key helper answered \"" + *Answer + "\"");
+    return std::nullopt;
+  }
+  return Answer->substr(6);
+}
+
 } // namespace kelvo

@@ -37,6 +37,18 @@ public:
   std::optional<uint64_t> FindWindow(const std::string& ClassName);
   // Sends a key message to Window and waits until the game has handled it.
   bool SendMessage(uint64_t Window, uint32_t Msg, uint32_t WParam, uint32_t LParam);
+  // Whether a window of the game's process is Wine's foreground window: the
+  // only windows typed keys may reach. Nothing when the helper cannot answer.
+  std::optional<bool> GameInFront();
+  // One key event into Wine's input stream (SendInput), checked by the helper
+  // to reach the game only: false with Error() "the game is not in front"
+  // when another window has the focus, or with the helper's failure.
+  bool Input(uint8_t Vk, uint8_t Scan, uint32_t Flags);
+  // Wine's foreground window (0: none) and a window's title, as the game's
+  // windows are known inside Wine; nothing when the helper cannot answer.
+  std::optional<uint64_t> ForegroundWindow();
+  std::optional<std::string> WindowTitle(uint64_t Window);
+  static constexpr const char* NotInFront = "the game is not in front";
   // Why the last call failed.
   const std::string& Error() const { return FError; }
   // Set when the helper cannot be started at all (no helper built, no Wine):
