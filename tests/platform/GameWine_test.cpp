@@ -150,7 +150,7 @@ TEST(GameWine, TheHelperStartsWithTheGamesWineOrTheSetCommandOrNotAtAll) {
        [](const TWineHome& H) { H.StampPrefix("2000\n"); }, false, nullptr,
        "was set up by another Wine build"},
       {"the game in a Flatpak sandbox", [](const TWineHome& H) { H.StartGame(true); }, false,
-       nullptr, "the game runs in a Flatpak sandbox (com.usebottles.bottles)"},
+       nullptr, "a game in a Flatpak sandbox (com.usebottles.bottles) is not supported"},
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Name);

@@ -22,9 +22,10 @@ std::optional<TWineRun> TGameWine::Choose(std::string& Why) const {
   if (FGame && FGame->Flatpak) {
     // Its wineserver lives inside the sandbox, which our helper (a file out
     // here) is not part of; a Wine out here would set up the prefix anew.
-    Why = "the game runs in a Flatpak sandbox (" +
+    Why = "a game in a Flatpak sandbox (" +
           (FGame->FlatpakApp.empty() ? std::string("application unknown") : FGame->FlatpakApp) +
-          "), where Kelvo does not start Windows programs; set [Wine] Command to override";
+          ") is not supported: its wineserver runs inside the sandbox; set [Wine] Command to "
+          "a command that runs Windows programs there";
     return std::nullopt;
   }
   if (FGame) {
