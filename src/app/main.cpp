@@ -8,6 +8,7 @@
 #include "platform/Platform.h"
 #include "platform/WineSettings.h"
 #include "platform/linux/CurlHttp.h"
+#include "platform/linux/GameWine.h"
 #include "platform/linux/LinuxClock.h"
 #include "platform/linux/LinuxProcessLauncher.h"
 #include "platform/linux/LinuxRandom.h"
@@ -168,9 +169,8 @@ int ParseArguments(int Argc, char** Argv, TOptions& O) {
 }
 
 // The key helper beside the program (a build folder) or in the installed
-// program's library folder, with the [Wine] settings.
-kelvo::TWineKeyHelperSettings KeyHelperSettings(const std::string& SettingsFile,
-                                                const QString& ProgramDir) {
+// program's library folder; its Wine is chosen when it starts.
+kelvo::TWineKeyHelperSettings KeyHelperSettings(const QString& ProgramDir) {
   kelvo::TWineKeyHelperSettings S;
   for (const QString& Candidate :
        {ProgramDir + QStringLiteral("/kelvo-keyhelper.exe"),
@@ -179,11 +179,12 @@ kelvo::TWineKeyHelperSettings KeyHelperSettings(const std::string& SettingsFile,
       S.HelperProgram = kelvo::FileNameBytes(QDir::cleanPath(Candidate));
       break;
     }
-  const kelvo::TWineSettings Wine =
-      kelvo::ReadWineSettings(kelvo::TIniFile(SettingsFile), std::getenv("WINEPREFIX"));
-  S.WineCommand = Wine.Command;
-  S.WinePrefix = Wine.Prefix;
   return S;
+}
+
+std::string EnvOrEmpty(const char* Name) {
+  const char* Value = std::getenv(Name);
+  return Value ? Value : "";
 }
 
 void SaveScreenshots(kelvo::TfrmMain& W, const QString& Dir) {
@@ -257,9 +258,13 @@ int main(int Argc, char** Argv) {
   kelvo::TX11WindowSystem X11Windows(Display);
   const std::string SettingsFile =
       kelvo::SettingsFileName(kelvo::FileNameBytes(App.applicationFilePath()));
+  // The helper and the relaunch run with the Wine build that runs the game.
+  kelvo::TGameWine GameWine(
+      kelvo::ReadWineSettings(kelvo::TIniFile(SettingsFile), std::getenv("WINEPREFIX")),
+      EnvOrEmpty("HOME"), EnvOrEmpty("PATH"));
   // Keys for the game in the background, Print and NumLock go through our
   // helper inside the game's Wine prefix, started at the first such key.
-  kelvo::TWineKeyHelper KeyHelper(KeyHelperSettings(SettingsFile, App.applicationDirPath()), Clock);
+  kelvo::TWineKeyHelper KeyHelper(KeyHelperSettings(App.applicationDirPath()), Clock);
   kelvo::TWineWindowSystem Windows(X11Windows, KeyHelper);
   kelvo::TWineKeyboard Keyboard(EventLoopKeyboard, Windows);
   kelvo::TLinuxRandom Random;
@@ -280,6 +285,16 @@ int main(int Argc, char** Argv) {
   Sound.OnWarning = ToLog;
   Windows.OnWarning = ToLog;
   Keyboard.OnWarning = ToLog;
+  // The chat log's folder is the game's: it tells the game's process apart.
+  KeyHelper.BeforeStart = [&GameWine, W = Main.get()](kelvo::TWineKeyHelperSettings& S,
+                                                      std::string& Why) {
+    return kelvo::ChooseHelperWine(GameWine, W->Parser().LogFileName, S, Why);
+  };
+  kelvo::TRelaunch& Relaunch = Main->Core().Relaunch;
+  Relaunch.LookForGame = [&GameWine, W = Main.get()] {
+    GameWine.LookForGame(W->Parser().LogFileName);
+  };
+  Relaunch.ChooseWine = [&GameWine](std::string& Why) { return GameWine.Choose(Why); };
   std::unique_ptr<kelvo::TdmdMobInfo> MobInfo;
   if (!kelvo::Guarded([&] { MobInfo = std::make_unique<kelvo::TdmdMobInfo>(Http, SettingsFile); }))
     return 1;

@@ -46,6 +46,8 @@ void TRelaunch::ParserEscapeToExit() {
 }
 
 void TRelaunch::ScheduleRestart() {
+  if (LookForGame)
+    LookForGame();
   RestartAt = FPlatform.Clock.Now() + Settings.DelaySeconds * DaysPerSecond;
   FView.Log("We went LD!  Restart scheduled for " + FormatClockTime(RestartAt));
 }
@@ -86,15 +88,20 @@ void TRelaunch::RelaunchGame(const std::string& LogFileName, const std::function
   const size_t Slash = LogFileName.rfind('/');
   const std::string Dir = Slash == std::string::npos ? "" : LogFileName.substr(0, Slash + 1);
   const std::string Game = Dir + GameProgram;
-  TEnvironment Environment;
-  if (!Settings.WinePrefix.empty())
-    Environment.emplace_back("WINEPREFIX", Settings.WinePrefix);
-  FView.Log("Relaunch: starting " + Game + " with " + Settings.WineCommand);
+  std::string Why;
+  std::optional<TWineRun> Wine = TWineRun{Settings.WineCommand, Settings.WinePrefix, {}};
+  if (ChooseWine)
+    Wine = ChooseWine(Why);
+  if (Wine) {
+    TEnvironment Environment = std::move(Wine->Environment);
+    if (!Wine->Prefix.empty())
+      Environment.emplace_back("WINEPREFIX", Wine->Prefix);
+    FView.Log("Relaunch: starting " + Game + " with " + Wine->Command);
+    Why = FPlatform.Processes.Start(Wine->Command, {Game}, Dir, Environment);
+  }
   // Without the game the keys below go to whatever is in front, as they
   // would had it started and failed; the catch-up and the rest still follow.
-  if (const std::string Why =
-          FPlatform.Processes.Start(Settings.WineCommand, {Game}, Dir, Environment);
-      !Why.empty())
+  if (!Why.empty())
     FView.Log("Relaunch: the game could not be started: " + Why);
 
   const auto StartPause = static_cast<uint32_t>(Settings.StartPauseMs);

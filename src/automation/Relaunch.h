@@ -8,6 +8,7 @@
 #include "automation/KeySender.h"
 #include "automation/MainView.h"
 #include "platform/Platform.h"
+#include "platform/WineSettings.h"
 
 #include <cstdint>
 #include <functional>
@@ -51,6 +52,13 @@ public:
   // The account password typed at the login screen. The desktop's secret
   // store is asked first, when the window provides one (nothing: no store, or
   // no password in it); else the settings file's, else the default.
+  // Which Wine starts the game; unset: Settings' command and prefix.
+  // LookForGame runs when the relaunch is scheduled, while the game still
+  // runs; ChooseWine when it is due, and gives nothing (Why says why) when no
+  // Wine may start the game.
+  std::function<void()> LookForGame;
+  std::function<std::optional<TWineRun>(std::string& Why)> ChooseWine;
+
   std::string SettingsPassword = DefaultPassword;
   std::function<std::optional<std::string>()> SecretStorePassword;
 

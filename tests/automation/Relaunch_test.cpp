@@ -247,6 +247,44 @@ TEST(Relaunch, AFailedLaunchIsLoggedAndTheRelaunchGoesOn) {
   EXPECT_EQ(R.H.Relaunch.RestartAt, 0);
 }
 
+TEST(Relaunch, TheGameStartsWithTheWineChosenWhileItRan) {
+  // Chosen: the game's own Wine; refused: no Wine may run in its prefix.
+  for (const bool Refused : {false, true}) {
+    SCOPED_TRACE(Refused);
+    TRelaunchFixture R;
+    R.H.Relaunch.Settings.StartPauseMs = 10;
+    R.H.Relaunch.Settings.EnterWorldMs = 20;
+    int Looked = 0;
+    R.H.Relaunch.LookForGame = [&] { ++Looked; };
+    R.H.Relaunch.ChooseWine = [&](std::string& Why) -> std::optional<TWineRun> {
+      if (Refused) {
+        Why = "the Wine prefix /pfx was set up by another Wine build";
+        return std::nullopt;
+      }
+      return TWineRun{"/proton/bin/wine64", "/pfx", {{"WINEDLLPATH", "/proton/lib"}}};
+    };
+    R.Append("[14:03:07]  Hit ESCAPE to exit.");
+    R.TickAfter(0);
+    EXPECT_EQ(Looked, 1); // while the game still runs
+    R.View.Take();
+    R.TickAfter(301);
+    EXPECT_EQ(Looked, 1);
+    if (Refused) {
+      EXPECT_THAT(R.F.Processes.Calls, IsEmpty());
+      EXPECT_THAT(R.Logged(), Contains("Relaunch: the game could not be started: the Wine prefix "
+                                       "/pfx was set up by another Wine build"));
+    } else {
+      EXPECT_THAT(R.F.Processes.Calls,
+                  ElementsAre(TFakeProcessLauncher::TCall{
+                      "/proton/bin/wine64",
+                      {R.Dir / "camelot.exe"},
+                      R.Dir.Path().string() + "/",
+                      {{"WINEDLLPATH", "/proton/lib"}, {"WINEPREFIX", "/pfx"}}}));
+    }
+    EXPECT_EQ(R.H.Relaunch.RestartAt, 0); // the rest of the relaunch ran either way
+  }
+}
+
 TEST(Relaunch, TheSettingsAndTheirDefaults) {
   TTempDir Dir;
   struct TCase {

@@ -50,20 +50,25 @@ bool WriteAll(int Fd, std::string_view Data) {
   return Ok;
 }
 
-// This program's environment with WINEPREFIX set or left out as chosen, and
-// Wine's diagnostics off unless the player asked for them.
-std::vector<std::string> HelperEnvironment(const std::string& Prefix) {
+// This program's environment with WINEPREFIX set or left out as chosen, the
+// Wine's own variables on top, and Wine's diagnostics off unless the player
+// asked for them.
+std::vector<std::string> HelperEnvironment(const std::string& Prefix, const TEnvironment& Wine) {
   std::vector<std::string> Env;
   bool HasDebug = false;
   for (char** E = environ; *E; ++E) {
     const std::string_view Entry(*E);
-    if (Entry.starts_with("WINEPREFIX=") && !Prefix.empty())
+    const std::string_view Name = Entry.substr(0, Entry.find('='));
+    if ((Name == "WINEPREFIX" && !Prefix.empty()) ||
+        std::any_of(Wine.begin(), Wine.end(), [&](const auto& V) { return V.first == Name; }))
       continue;
-    HasDebug = HasDebug || Entry.starts_with("WINEDEBUG=");
+    HasDebug = HasDebug || Name == "WINEDEBUG";
     Env.emplace_back(Entry);
   }
   if (!Prefix.empty())
     Env.push_back("WINEPREFIX=" + Prefix);
+  for (const auto& [Name, Value] : Wine)
+    Env.push_back(Name + "=" + Value);
   if (!HasDebug)
     Env.emplace_back("WINEDEBUG=-all");
   return Env;
@@ -134,6 +139,17 @@ bool TWineKeyHelper::EnsureRunning() {
   if (stat(FSettings.HelperProgram.c_str(), &St) != 0)
     return Unusable("the Wine key helper " + FSettings.HelperProgram +
                     " is missing: " + std::strerror(errno));
+  if (BeforeStart) {
+    // FError still says why from the last refusal.
+    if (FRefused && FClock.GetTickCount() - FRefusedTick < RetryMs)
+      return false;
+    std::string Why;
+    FRefused = !BeforeStart(FSettings, Why);
+    if (FRefused) {
+      FRefusedTick = FClock.GetTickCount();
+      return Fail("the Wine key helper is not started: " + Why);
+    }
+  }
 
   int In[2], Out[2];
   if (pipe2(In, O_CLOEXEC) != 0)
@@ -148,7 +164,7 @@ bool TWineKeyHelper::EnsureRunning() {
   posix_spawn_file_actions_adddup2(&Actions, In[0], 0);
   posix_spawn_file_actions_adddup2(&Actions, Out[1], 1);
   posix_spawn_file_actions_addopen(&Actions, 2, "/dev/null", O_WRONLY, 0);
-  std::vector<std::string> Env = HelperEnvironment(FSettings.WinePrefix);
+  std::vector<std::string> Env = HelperEnvironment(FSettings.WinePrefix, FSettings.WineEnvironment);
   std::vector<char*> Envp;
   for (std::string& E : Env)
     Envp.push_back(E.data());

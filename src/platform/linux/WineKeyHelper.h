@@ -5,8 +5,10 @@
 // must come from inside Wine. The helper stays running and takes one command
 // per line on its standard input, so a key costs a round trip, not a start.
 #include "platform/Clock.h"
+#include "platform/ProcessLauncher.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -17,6 +19,9 @@ struct TWineKeyHelperSettings {
   std::string HelperProgram; // the helper's .exe; empty: none was built
   std::string WineCommand = "wine";
   std::string WinePrefix; // WINEPREFIX; empty: Wine's own default
+  // Further variables of the Wine that runs the game (WINEDLLPATH...), set on
+  // top of this program's environment.
+  TEnvironment WineEnvironment;
   // The first start of a prefix sets it up, which takes a while.
   uint32_t StartTimeoutMs = 20000;
   uint32_t AnswerTimeoutMs = 3000;
@@ -30,6 +35,13 @@ public:
   ~TWineKeyHelper();
   TWineKeyHelper(const TWineKeyHelper&) = delete;
   TWineKeyHelper& operator=(const TWineKeyHelper&) = delete;
+
+  // Called before each start of the helper: may choose the Wine command,
+  // prefix and environment it starts with. False (Why says why): it is not
+  // started, and asked again no sooner than RetryMs later, so that a game
+  // started meanwhile is found without every key looking for it.
+  std::function<bool(TWineKeyHelperSettings& Settings, std::string& Why)> BeforeStart;
+  static constexpr uint32_t RetryMs = 10000;
 
   // The handle of a top-level window of that class inside Wine (0: none);
   // nothing when the helper cannot answer (Error() says why). Starts the
@@ -70,6 +82,8 @@ private:
   std::string FBuffer;
   std::string FError;
   bool FUnusable = false;
+  bool FRefused = false; // BeforeStart said no, at FRefusedTick
+  uint32_t FRefusedTick = 0;
 };
 
 } // namespace kelvo
