@@ -49,9 +49,6 @@ public:
   double RestartAt = 0;
   TRelaunchSettings Settings;
 
-  // The account password typed at the login screen. The desktop's secret
-  // store is asked first, when the window provides one (nothing: no store, or
-  // no password in it); else the settings file's, else the default.
   // Which Wine starts the game; unset: Settings' command and prefix.
   // LookForGame runs when the relaunch is scheduled, while the game still
   // runs; ChooseWine when it is due, and gives nothing (Why says why) when no
@@ -59,6 +56,9 @@ public:
   std::function<void()> LookForGame;
   std::function<std::optional<TWineRun>(std::string& Why)> ChooseWine;
 
+  // The account password typed at the login screen. The desktop's secret
+  // store is asked first, when the window provides one (nothing: no store, or
+  // no password in it); else the settings file's, else the default.
   std::string SettingsPassword = DefaultPassword;
   std::function<std::optional<std::string>()> SecretStorePassword;
 
