@@ -53,11 +53,11 @@ struct TFakeWine {
                                             Log +
                                             "'\n"
                                             "  front=notfront; [ -e '" +
-                                            (Dir / "front").string() +
+                                            std::string(Dir / "front") +
                                             "' ] && front=front\n"
                                             "  case \"$line\" in\n"
                                             "    'find DAoCMWC') [ -e '" +
-                                            (Dir / "nogame").string() +
+                                            std::string(Dir / "nogame") +
                                             "' ] && printf 'hwnd 0\\r\\n' || "
                                             "printf 'hwnd 4660\\r\\n' ;;\n"
                                             "    front) printf '%s\\r\\n' $front ;;\n"
