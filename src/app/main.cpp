@@ -8,6 +8,7 @@
 #include "platform/Platform.h"
 #include "platform/WineSettings.h"
 #include "platform/linux/CurlHttp.h"
+#include "platform/linux/GameConnection.h"
 #include "platform/linux/GameWine.h"
 #include "platform/linux/LinuxClock.h"
 #include "platform/linux/LinuxProcessLauncher.h"
@@ -295,6 +296,12 @@ int main(int Argc, char** Argv) {
     GameWine.LookForGame(W->Parser().LogFileName);
   };
   Relaunch.ChooseWine = [&GameWine](std::string& Why) { return GameWine.Choose(Why); };
+  Main->CheckGameConnection = [&GameWine, &KeyHelper, &X11Windows, W = Main.get()] {
+    std::string Log = W->Parser().LogFileName;
+    if (Log.empty())
+      Log = W->FilePage->FileName();
+    return kelvo::CheckGameConnection(GameWine, KeyHelper, X11Windows, Log).Text();
+  };
   std::unique_ptr<kelvo::TdmdMobInfo> MobInfo;
   if (!kelvo::Guarded([&] { MobInfo = std::make_unique<kelvo::TdmdMobInfo>(Http, SettingsFile); }))
     return 1;

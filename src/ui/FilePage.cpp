@@ -123,6 +123,11 @@ TFilePage::TFilePage(QWidget* Parent) : QWidget(Parent) {
   btnGamePassword->setToolTip(
       QStringLiteral("The account password Kelvo types when it starts the game again"));
   VersionRow->addWidget(btnGamePassword);
+  btnCheckConnection = new QPushButton(QStringLiteral("Check the game connection"), this);
+  btnCheckConnection->setToolTip(
+      QStringLiteral("Finds the game, its Wine and the key helper, and tells how each kind of "
+                     "key would reach the game; sends no key"));
+  VersionRow->addWidget(btnCheckConnection);
   lblVersion = Grey(this);
   lblVersion->setAlignment(Qt::AlignRight);
   VersionRow->addWidget(lblVersion, 1);

@@ -48,6 +48,7 @@ public:
   QComboBox* cbxFileName = nullptr;
   QPushButton* btnFileBrowse = nullptr;
   QPushButton* btnGamePassword = nullptr;
+  QPushButton* btnCheckConnection = nullptr;
   QLabel* lblVersion = nullptr;
   QLabel* lblStatus = nullptr;
   QToolButton* btnParseAll = nullptr;

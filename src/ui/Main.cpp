@@ -177,6 +177,8 @@ void TfrmMain::CreatePages(TDAOCChatParser& Parser) {
   connect(FilePage->btnCancelParse, &QPushButton::clicked, this, [this] { FCore->CancelParse(); });
   connect(FilePage->btnGamePassword, &QPushButton::clicked, this,
           [this] { Guarded([this] { btnGamePasswordClick(); }); });
+  connect(FilePage->btnCheckConnection, &QPushButton::clicked, this,
+          [this] { Guarded([this] { btnCheckConnectionClick(); }); });
 }
 
 // ---- Start and end ----
@@ -350,6 +352,28 @@ void TfrmMain::AddToRecentFiles(const std::string& Name) {
   std::vector<std::string> Recent = FilePage->RecentFiles();
   kelvo::AddToRecentFiles(Recent, Name, WorkingFolder());
   FilePage->SetRecentFiles(Recent);
+}
+
+void TfrmMain::btnCheckConnectionClick() {
+  const QString Caption = QStringLiteral("Game connection");
+  if (!CheckGameConnection) {
+    QMessageBox::information(this, Caption,
+                             QStringLiteral("This copy of Kelvo sends no keys to the game."));
+    return;
+  }
+  std::string Report;
+  // Starting the key helper may take a while on a prefix's first use; the
+  // window stays painted meanwhile.
+  FCore->RunBusy([&] { Report = CheckGameConnection(); });
+  Log("Game connection:");
+  size_t Start = 0;
+  for (size_t End; (End = Report.find('\n', Start)) != std::string::npos; Start = End + 1)
+    if (End > Start)
+      LogUtf8("  " + Report.substr(Start, End - Start));
+  if (Start < Report.size())
+    LogUtf8("  " + Report.substr(Start));
+  QMessageBox::information(this, Caption,
+                           QString::fromUtf8(Report.data(), static_cast<qsizetype>(Report.size())));
 }
 
 void TfrmMain::btnGamePasswordClick() {

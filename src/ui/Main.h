@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -47,6 +48,9 @@ public:
   ~TfrmMain() override;
 
   TMainHandlers& Core() { return *FCore; }
+  // The game connection's check for the File page's button, in plain words;
+  // set by the program, which owns the key helper and the Wine it runs.
+  std::function<std::string()> CheckGameConnection;
   bool EchoLog = false;
   TDAOCFileChatParser& Parser() { return *FCore->Parser; }
 
@@ -69,6 +73,7 @@ public:
   // The File page's "Game Password..." button: asks for the password the
   // relaunch types and saves it (PasswordStore.h says where).
   void btnGamePasswordClick();
+  void btnCheckConnectionClick();
   // Replaces the desktop's secret store (tests give a fake).
   void UseSecretStore(std::unique_ptr<TSecretStore> Store);
 

@@ -3,6 +3,7 @@
 #include "common/IniFile.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeKeyboard.h"
+#include "platform/linux/GameConnection.h"
 #include "platform/linux/GameWine.h"
 #include "platform/linux/WineGame.h"
 
@@ -208,6 +209,60 @@ TEST(GameWine, TheGamesWineIsKeptAfterTheGameHasEnded) {
   // Without it ever found, the stamped prefix is refused.
   EXPECT_FALSE(H.MakeGameWine().Choose(Why).has_value());
   EXPECT_THAT(Why, HasSubstr("start the game first"));
+}
+
+// The File page's check: what it finds, the path of each kind of key, and
+// what to do; it sends no key on any path.
+TEST(GameConnection, TellsEachKeysPathAndWhatToDo) {
+  {
+    TWineHome H;
+    H.StartGame();
+    TGameWine Wine = H.MakeGameWine();
+    TFakeClock Clock;
+    TWineKeyHelperSettings S;
+    S.HelperProgram = H.Helper;
+    TWineKeyHelper Helper(S, Clock);
+    Helper.BeforeStart = [&](TWineKeyHelperSettings& Settings, std::string& Why) {
+      return ChooseHelperWine(Wine, H.ChatLog, Settings, Why);
+    };
+    std::vector<TKeyRecord> Keys;
+    TFakeWindowSystem X11(Keys);
+    const TGameConnectionReport R = CheckGameConnection(Wine, Helper, X11, H.ChatLog);
+    EXPECT_THAT(R.Findings, ElementsAre("The game runs (process 4242) under " + H.Proton +
+                                            ", prefix " + H.Dir / "proton-pfx" + ".",
+                                        "Windows programs are run with " + H.Proton + ", prefix " +
+                                            H.Dir / "proton-pfx" + ".",
+                                        "The key helper runs and finds the game's window.",
+                                        "The X11 display shows no game window."));
+    EXPECT_THAT(R.Paths, ElementsAre(HasSubstr("Typed keys: through the key helper, while the "
+                                               "game"),
+                                     HasSubstr("digit: through the key helper"),
+                                     HasSubstr("Print: through the key helper"),
+                                     HasSubstr("Num Lock: through the key helper")));
+    EXPECT_THAT(R.ToDo, IsEmpty());
+    EXPECT_THAT(R.Text(), HasSubstr("Nothing is missing."));
+    EXPECT_THAT(Keys, IsEmpty());
+  }
+  {
+    TWineHome H;
+    TGameWine Wine = H.MakeGameWine();
+    TFakeClock Clock;
+    TWineKeyHelper Helper(TWineKeyHelperSettings{}, Clock); // not built
+    std::vector<TKeyRecord> Keys;
+    TFakeWindowSystem X11(Keys);
+    X11.IsAvailable = false;
+    const TGameConnectionReport R = CheckGameConnection(Wine, Helper, X11, H.ChatLog);
+    EXPECT_THAT(R.Findings,
+                ElementsAre(HasSubstr("The game is not running"), HasSubstr("run with " + H.Debian),
+                            "The key helper does not run: the Wine key helper was "
+                            "not built (it needs mingw-w64).",
+                            "There is no X11 display."));
+    EXPECT_THAT(R.Paths, ElementsAre(HasSubstr("Typed keys: none"), HasSubstr("digit: none"),
+                                     HasSubstr("Print: none"), HasSubstr("Num Lock: none")));
+    EXPECT_THAT(R.ToDo, ElementsAre(HasSubstr("gcc-mingw-w64-x86-64"),
+                                    "Start the game, then check again."));
+    EXPECT_THAT(Keys, IsEmpty());
+  }
 }
 
 } // namespace

@@ -63,6 +63,8 @@ public:
   static constexpr const char* NotInFront = "the game is not in front";
   // Why the last call failed.
   const std::string& Error() const { return FError; }
+  // What the helper is started with (the last start's Wine once started).
+  const TWineKeyHelperSettings& Settings() const { return FSettings; }
   // Set when the helper cannot be started at all (no helper built, no Wine):
   // later calls fail at once with the same reason.
   bool Unusable() const { return FUnusable; }
