@@ -1,11 +1,13 @@
 #include "automation/Relaunch.h"
 
+#include "automation/Settings.h"
 #include "common/DateTime.h"
 #include "common/IniFile.h"
 #include "common/Text.h"
 #include "platform/WineSettings.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace kelvo {
 
@@ -27,6 +29,10 @@ void TRelaunch::LoadSettings(const TIniFile& Ini, const char* EnvWinePrefix) {
   TWineSettings Wine = ReadWineSettings(Ini, EnvWinePrefix);
   Settings.WineCommand = std::move(Wine.Command);
   Settings.WinePrefix = std::move(Wine.Prefix);
+  Launchers.reset();
+  if (!WineCommandIsSet(Ini))
+    Launchers = TLogSearchPlaces{UserHome(std::getenv("HOME")), EnvWinePrefix ? EnvWinePrefix : "",
+                                 Ini.ReadString("Wine", "Prefix", "")};
   Settings.DelaySeconds =
       NotNegative(Ini.ReadInteger("Relaunch", "DelaySeconds", Default.DelaySeconds));
   Settings.StartPauseMs =
@@ -81,19 +87,37 @@ bool TRelaunch::ForegroundTitleIs(const char* Title) {
   return SameText(Text, Title);
 }
 
-void TRelaunch::RelaunchGame(const std::string& LogFileName, const std::function<void()>& CatchUp) {
-  // The chat log lives in the game's folder.
+namespace {
+// The chat log lives in the game's folder.
+std::string GameFolder(const std::string& LogFileName) {
   const size_t Slash = LogFileName.rfind('/');
-  const std::string Dir = Slash == std::string::npos ? "" : LogFileName.substr(0, Slash + 1);
+  return Slash == std::string::npos ? "" : LogFileName.substr(0, Slash + 1);
+}
+} // namespace
+
+TStartCommand TRelaunch::StartCommand(const std::string& LogFileName,
+                                      const std::vector<TGamePrefix>& Prefixes) const {
+  if (Launchers)
+    if (const TGamePrefix* Prefix = PrefixOfLog(Prefixes, LogFileName))
+      if (std::vector<std::string> Argv = LauncherCommand(*Prefix, LogFileName); !Argv.empty())
+        return {Argv.front(), {Argv.begin() + 1, Argv.end()}, true};
+  return {Settings.WineCommand, {GameFolder(LogFileName) + GameProgram}, false};
+}
+
+void TRelaunch::RelaunchGame(const std::string& LogFileName, const std::function<void()>& CatchUp) {
+  const std::string Dir = GameFolder(LogFileName);
   const std::string Game = Dir + GameProgram;
+  const TStartCommand Start = StartCommand(LogFileName, Launchers ? FindGamePrefixes(*Launchers)
+                                                                  : std::vector<TGamePrefix>{});
   TEnvironment Environment;
-  if (!Settings.WinePrefix.empty())
+  if (!Settings.WinePrefix.empty() && !Start.ThroughLauncher)
     Environment.emplace_back("WINEPREFIX", Settings.WinePrefix);
-  FView.Log("Relaunch: starting " + Game + " with " + Settings.WineCommand);
+  FView.Log("Relaunch: starting " + Game + (Start.ThroughLauncher ? " through " : " with ") +
+            Start.Program);
   // Without the game the keys below go to whatever is in front, as they
   // would had it started and failed; the catch-up and the rest still follow.
   if (const std::string Why =
-          FPlatform.Processes.Start(Settings.WineCommand, {Game}, Dir, Environment);
+          FPlatform.Processes.Start(Start.Program, Start.Args, Dir, Environment);
       !Why.empty())
     FView.Log("Relaunch: the game could not be started: " + Why);
 

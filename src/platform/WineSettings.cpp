@@ -10,4 +10,8 @@ TWineSettings ReadWineSettings(const TIniFile& Ini, const char* EnvWinePrefix) {
           Ini.ReadString("Wine", "Prefix", EnvWinePrefix ? EnvWinePrefix : "")};
 }
 
+bool WineCommandIsSet(const TIniFile& Ini) {
+  return !Ini.ReadString("Wine", "Command", "").empty();
+}
+
 } // namespace kelvo

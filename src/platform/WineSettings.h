@@ -17,4 +17,8 @@ struct TWineSettings {
 // environment's WINEPREFIX, null when unset).
 TWineSettings ReadWineSettings(const TIniFile& Ini, const char* EnvWinePrefix);
 
+// Whether the settings file names [Wine] Command itself (not empty), rather
+// than leaving the default to apply.
+bool WineCommandIsSet(const TIniFile& Ini);
+
 } // namespace kelvo
