@@ -227,20 +227,27 @@ void AddHeroicPrefixes(const std::string& Home, TPrefixList& Out) {
 
 // ---- The logs ----
 
+// The entry's name without copying it: a drive_c holds thousands of files.
+bool IsChatLogName(const fs::directory_entry& E) {
+  const std::string& Path = E.path().native();
+  return Path.size() >= 9 && Path[Path.size() - 9] == '/' &&
+         SameText(std::string_view(Path).substr(Path.size() - 8), "chat.log");
+}
+
 void CollectChatLogs(const fs::path& Dir, int MaxDepth, std::vector<fs::path>& Out) {
   std::error_code Ec;
   for (fs::directory_iterator It(Dir, Ec), End; !Ec && It != End; It.increment(Ec)) {
     const fs::directory_entry& E = *It;
     std::error_code TypeEc;
     if (E.is_symlink(TypeEc)) {
-      if (!E.is_directory(TypeEc) && SameText(E.path().filename().string(), "chat.log"))
+      if (!E.is_directory(TypeEc) && IsChatLogName(E))
         Out.push_back(E.path()); // a link to a folder may lead back up and round
       continue;
     }
     if (E.is_directory(TypeEc)) {
       if (MaxDepth > 0)
         CollectChatLogs(E.path(), MaxDepth - 1, Out);
-    } else if (SameText(E.path().filename().string(), "chat.log")) {
+    } else if (IsChatLogName(E)) {
       Out.push_back(E.path());
     }
   }
