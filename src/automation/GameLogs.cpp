@@ -1,6 +1,7 @@
 #include "automation/GameLogs.h"
 
 #include "automation/LauncherConfig.h"
+#include "automation/SteamVdf.h"
 #include "common/Text.h"
 
 #include <algorithm>

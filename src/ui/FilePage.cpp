@@ -280,8 +280,10 @@ void TFilePage::FillNameList(const std::vector<std::string>& Recent) {
                                     [&](const TFoundLog& L) { return L.Path == Name; });
     if (Found == FFound.end())
       return;
-    FNames->setItem(Row, colLauncher,
-                    new QStandardItem(QString::fromLatin1(LauncherName(Found->Prefix.Launcher))));
+    auto* Launcher = new QStandardItem(QString::fromLatin1(LauncherName(Found->Prefix.Launcher)));
+    // The game's name in the launcher, where it keeps one.
+    Launcher->setToolTip(QString::fromUtf8(Found->Prefix.Title.c_str()));
+    FNames->setItem(Row, colLauncher, Launcher);
     FNames->setItem(Row, colPrefix, new QStandardItem(FileNameText(Found->Prefix.Path)));
     FNames->setItem(Row, colSize, new QStandardItem(SizeText(Found->Bytes)));
     FNames->setItem(Row, colWritten,
