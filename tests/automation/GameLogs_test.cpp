@@ -84,7 +84,9 @@ std::vector<TTree> Trees() {
         {"$T/set/drive_c/1/2/3/4/5/6/7/chat.log", ""}, // seven levels: too deep
         {"$T/set/drive_c/a/chat.log.old", ""}},
        {{"~/.wine/drive_c/loop", "$T/home/.wine/drive_c"},
-        {"$T/set/drive_c/env", "$T/env/drive_c"}},
+        {"$T/set/drive_c/env", "$T/env/drive_c"},
+        // Found again through a link to the file: still once.
+        {"~/.wine/drive_c/Mythic Link/chat.log", "$T/env/drive_c/users/p/Chat.LOG"}},
        {},
        {},
        "$T/env",
