@@ -63,15 +63,17 @@ public:
   // store is asked first, when the window provides one (nothing: no store, or
   // no password in it); else the settings file's, else the default.
   std::string SettingsPassword = DefaultPassword;
+  std::function<std::optional<std::string>()> SecretStorePassword;
+
   // Where the launchers keep their prefixes, read when [Wine] Command is not
   // set in the settings file: a log in a launcher's prefix is then started
   // again through that launcher. Unset: always through WineCommand.
   std::optional<TLogSearchPlaces> Launchers;
-  std::function<std::optional<std::string>()> SecretStorePassword;
 
   // [Wine] Command and Prefix (the prefix defaulting to EnvWinePrefix, the
   // environment's WINEPREFIX, null when unset), [Relaunch] DelaySeconds,
-  // StartPauseMs, EnterWorldMs and Password.
+  // StartPauseMs, EnterWorldMs and Password; Launchers (the home folder from
+  // HOME) when [Wine] Command is not set.
   void LoadSettings(const TIniFile& Ini, const char* EnvWinePrefix);
 
   // The game's "Hit ESCAPE to exit." line: while the hunt assist works (and
