@@ -67,7 +67,7 @@ public:
 
   // Where the launchers keep their prefixes, read when [Wine] Command is not
   // set in the settings file: a log in a launcher's prefix is then started
-  // again through that launcher. Unset: always through WineCommand.
+  // again through that launcher. Unset: always through Wine.
   std::optional<TLogSearchPlaces> Launchers;
 
   // [Wine] Command and Prefix (the prefix defaulting to EnvWinePrefix, the
