@@ -2,22 +2,32 @@
 // prints what the pages would show, as text or JSON, or every event raised.
 #include "StatsReport.h"
 
+#include "automation/GameLogs.h"
+#include "automation/Settings.h"
+#include "common/IniFile.h"
 #include "common/KelvoError.h"
 #include "common/Text.h"
+#include "platform/WineSettings.h"
 #include "platform/linux/LinuxClock.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <iostream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 using namespace kelvo;
 
 namespace {
 
 constexpr const char* Usage = "usage: kelvo-stats [--json | --trace] FILE\n"
+                              "       kelvo-stats --find-logs\n"
                               "       kelvo-stats --help | --version\n";
 
 constexpr const char* Help =
@@ -29,6 +39,10 @@ constexpr const char* Help =
     "\n"
     "  --json     one JSON document after the whole file is parsed\n"
     "  --trace    every event raised, one line each: LINE<TAB>EVENT[<TAB>VALUE]\n"
+    "  --find-logs  list the game's chat logs in the Wine prefixes of Wine,\n"
+    "             Steam, Lutris, Bottles and Heroic (and [Wine] Prefix of the\n"
+    "             window's settings file) as a JSON array, newest first:\n"
+    "             path, launcher, prefix, bytes, modified (local time)\n"
     "  --help     show this text\n"
     "  --version  show the version\n";
 
@@ -105,6 +119,47 @@ private:
   int64_t FCounts[SlotCount] = {};
 };
 
+// [Wine] Prefix of the window's settings file, which lies where the
+// window, beside this program, keeps it.
+std::string SettingsWinePrefix() {
+  std::error_code Ec;
+  const std::filesystem::path Self = std::filesystem::read_symlink("/proc/self/exe", Ec);
+  if (Ec)
+    return "";
+  const std::string File = SettingsFileName((Self.parent_path() / "kelvo").string());
+  try {
+    return TIniFile(File).ReadString("Wine", "Prefix", "");
+  } catch (const std::exception& E) {
+    std::cerr << "kelvo-stats: " << E.what() << "\n";
+    return "";
+  }
+}
+
+std::string LocalTimeText(std::time_t T) {
+  struct tm Tm;
+  char Text[32];
+  if (!localtime_r(&T, &Tm) || !std::strftime(Text, sizeof Text, "%Y-%m-%d %H:%M:%S", &Tm))
+    return "";
+  return Text;
+}
+
+int FindLogs() {
+  const char* EnvPrefix = std::getenv("WINEPREFIX");
+  const std::vector<TFoundLog> Logs = FindGameLogs(
+      {UserHome(std::getenv("HOME")), EnvPrefix ? EnvPrefix : "", SettingsWinePrefix()});
+  nlohmann::json List = nlohmann::json::array();
+  for (const TFoundLog& L : Logs)
+    List.push_back({{"path", L.Path},
+                    {"launcher", LauncherName(L.Prefix.Launcher)},
+                    {"prefix", L.Prefix.Path},
+                    {"bytes", L.Bytes},
+                    {"modified", LocalTimeText(L.Modified)}});
+  // File names are bytes; one that is not UTF-8 is shown with U+FFFD.
+  const std::string Out = List.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  std::fwrite(Out.data(), 1, Out.size(), stdout);
+  return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -120,6 +175,8 @@ int main(int argc, char** argv) {
                 << Help << "\nItem value file: " << (Ec ? "Items.ini" : Items.string()) << "\n";
       return 0;
     }
+    if (Arg == "--find-logs" && argc == 2)
+      return FindLogs();
     if (Arg == "--version" && argc == 2) {
       std::cout << "kelvo-stats " << KELVO_VERSION << "\n";
       return 0;

@@ -1,11 +1,13 @@
 #include "automation/Relaunch.h"
 
+#include "automation/Settings.h"
 #include "common/DateTime.h"
 #include "common/IniFile.h"
 #include "common/Text.h"
 #include "platform/WineSettings.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace kelvo {
 
@@ -27,6 +29,10 @@ void TRelaunch::LoadSettings(const TIniFile& Ini, const char* EnvWinePrefix) {
   TWineSettings Wine = ReadWineSettings(Ini, EnvWinePrefix);
   Settings.WineCommand = std::move(Wine.Command);
   Settings.WinePrefix = std::move(Wine.Prefix);
+  Launchers.reset();
+  if (!Wine.CommandSet)
+    Launchers = TLogSearchPlaces{UserHome(std::getenv("HOME")), EnvWinePrefix ? EnvWinePrefix : "",
+                                 Ini.ReadString("Wine", "Prefix", "")};
   Settings.DelaySeconds =
       NotNegative(Ini.ReadInteger("Relaunch", "DelaySeconds", Default.DelaySeconds));
   Settings.StartPauseMs =
@@ -83,21 +89,44 @@ bool TRelaunch::ForegroundTitleIs(const char* Title) {
   return SameText(Text, Title);
 }
 
-void TRelaunch::RelaunchGame(const std::string& LogFileName, const std::function<void()>& CatchUp) {
-  // The chat log lives in the game's folder.
+namespace {
+// The chat log lives in the game's folder.
+std::string GameFolder(const std::string& LogFileName) {
   const size_t Slash = LogFileName.rfind('/');
-  const std::string Dir = Slash == std::string::npos ? "" : LogFileName.substr(0, Slash + 1);
+  return Slash == std::string::npos ? "" : LogFileName.substr(0, Slash + 1);
+}
+} // namespace
+
+TStartCommand TRelaunch::StartCommand(const std::string& LogFileName,
+                                      const std::vector<TGamePrefix>& Prefixes) const {
+  if (Launchers)
+    if (const TGamePrefix* Prefix = PrefixOfLog(Prefixes, LogFileName))
+      if (std::vector<std::string> Argv = LauncherCommand(*Prefix, LogFileName); !Argv.empty())
+        return {Argv.front(), {Argv.begin() + 1, Argv.end()}, true};
+  return {Settings.WineCommand, {GameFolder(LogFileName) + GameProgram}, false};
+}
+
+void TRelaunch::RelaunchGame(const std::string& LogFileName, const std::function<void()>& CatchUp) {
+  const std::string Dir = GameFolder(LogFileName);
   const std::string Game = Dir + GameProgram;
+  const TStartCommand Start = StartCommand(LogFileName, Launchers ? FindGamePrefixes(*Launchers)
+                                                                  : std::vector<TGamePrefix>{});
   std::string Why;
-  std::optional<TWineRun> Wine = TWineRun{Settings.WineCommand, Settings.WinePrefix, {}};
-  if (ChooseWine)
-    Wine = ChooseWine(Why);
-  if (Wine) {
-    TEnvironment Environment = std::move(Wine->Environment);
-    if (!Wine->Prefix.empty())
-      Environment.emplace_back("WINEPREFIX", Wine->Prefix);
-    FView.Log("Relaunch: starting " + Game + " with " + Wine->Command);
-    Why = FPlatform.Processes.Start(Wine->Command, {Game}, Dir, Environment);
+  if (Start.ThroughLauncher) {
+    // The launcher sets up its own Wine and prefix.
+    FView.Log("Relaunch: starting " + Game + " through " + Start.Program);
+    Why = FPlatform.Processes.Start(Start.Program, Start.Args, Dir, {});
+  } else {
+    std::optional<TWineRun> Wine = TWineRun{Settings.WineCommand, Settings.WinePrefix, {}};
+    if (ChooseWine)
+      Wine = ChooseWine(Why);
+    if (Wine) {
+      TEnvironment Environment = std::move(Wine->Environment);
+      if (!Wine->Prefix.empty())
+        Environment.emplace_back("WINEPREFIX", Wine->Prefix);
+      FView.Log("Relaunch: starting " + Game + " with " + Wine->Command);
+      Why = FPlatform.Processes.Start(Wine->Command, {Game}, Dir, Environment);
+    }
   }
   // Without the game the keys below go to whatever is in front, as they
   // would had it started and failed; the catch-up and the rest still follow.

@@ -4,6 +4,7 @@
 // game is started again through Wine, its start-up and login screens are
 // stepped through by keys, the chat log is caught up with and the hunt assist
 // rests before it goes on.
+#include "automation/GameLogs.h"
 #include "automation/HuntAssist.h"
 #include "automation/KeySender.h"
 #include "automation/MainView.h"
@@ -14,6 +15,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kelvo {
 
@@ -29,6 +31,15 @@ struct TRelaunchSettings {
   int32_t DelaySeconds = 300;  // from the lost connection to the relaunch
   int32_t StartPauseMs = 5000; // each pause while the game starts and logs in
   int32_t EnterWorldMs = 65000;
+};
+
+// What the relaunch runs: Program with Args, in the log's folder.
+struct TStartCommand {
+  std::string Program;
+  std::vector<std::string> Args;
+  // Started through the launcher that owns the game's prefix, which sets
+  // up its own Wine; else through Wine with WinePrefix as WINEPREFIX.
+  bool ThroughLauncher = false;
 };
 
 class TRelaunch final {
@@ -62,9 +73,15 @@ public:
   std::string SettingsPassword = DefaultPassword;
   std::function<std::optional<std::string>()> SecretStorePassword;
 
+  // Where the launchers keep their prefixes, read when [Wine] Command is not
+  // set in the settings file: a log in a launcher's prefix is then started
+  // again through that launcher. Unset: always through Wine.
+  std::optional<TLogSearchPlaces> Launchers;
+
   // [Wine] Command and Prefix (the prefix defaulting to EnvWinePrefix, the
   // environment's WINEPREFIX, null when unset), [Relaunch] DelaySeconds,
-  // StartPauseMs, EnterWorldMs and Password.
+  // StartPauseMs, EnterWorldMs and Password; Launchers (the home folder from
+  // HOME) when [Wine] Command is not set.
   void LoadSettings(const TIniFile& Ini, const char* EnvWinePrefix);
 
   // The game's "Hit ESCAPE to exit." line: while the hunt assist works (and
@@ -80,6 +97,12 @@ public:
   // whatever the game wrote meanwhile. Errors end it with RestartAt still
   // set, so a later tick tries again.
   void RelaunchGame(const std::string& LogFileName, const std::function<void()>& CatchUp);
+  // What RelaunchGame starts for LogFileName, Prefixes being the launchers'
+  // (FindGamePrefixes of Launchers): the command of the launcher whose
+  // prefix holds the log, when Launchers is set and that launcher has one;
+  // else WineCommand with the camelot.exe beside the log.
+  TStartCommand StartCommand(const std::string& LogFileName,
+                             const std::vector<TGamePrefix>& Prefixes) const;
 
 private:
   std::string Password();

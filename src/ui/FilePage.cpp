@@ -5,14 +5,18 @@
 
 #include <QComboBox>
 #include <QCompleter>
+#include <QDateTime>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QToolButton>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -65,6 +69,18 @@ QGridLayout* Group(QToolButton* Button, const QString& Caption, const QString& T
   return G;
 }
 
+// A found log's row only, not a recent file's: not saved with the recent
+// files.
+constexpr int FoundOnlyRole = Qt::UserRole + 1;
+
+QString SizeText(uint64_t Bytes) {
+  if (Bytes < 1024)
+    return QStringLiteral("%1 bytes").arg(Bytes);
+  if (Bytes < 1024 * 1024)
+    return QStringLiteral("%1 KB").arg(static_cast<double>(Bytes) / 1024, 0, 'f', 1);
+  return QStringLiteral("%1 MB").arg(static_cast<double>(Bytes) / (1024 * 1024), 0, 'f', 1);
+}
+
 } // namespace
 
 TFilePage::TFilePage(QWidget* Parent) : QWidget(Parent) {
@@ -90,6 +106,22 @@ TFilePage::TFilePage(QWidget* Parent) : QWidget(Parent) {
   cbxFileName = new QComboBox(this);
   cbxFileName->setEditable(true);
   cbxFileName->setInsertPolicy(QComboBox::NoInsert);
+  // The list shows each found log's details in columns beside its name;
+  // the box itself takes the name only.
+  FNames = new QStandardItemModel(0, ColumnCount, this);
+  FNames->setHorizontalHeaderLabels({QStringLiteral("File"), QStringLiteral("Launcher"),
+                                     QStringLiteral("Prefix"), QStringLiteral("Size"),
+                                     QStringLiteral("Last written")});
+  cbxFileName->setModel(FNames);
+  cbxFileName->setModelColumn(colFile);
+  auto* NameView = new QTreeView(cbxFileName);
+  NameView->setRootIsDecorated(false);
+  NameView->setUniformRowHeights(true);
+  NameView->setAllColumnsShowFocus(true);
+  NameView->setSelectionBehavior(QAbstractItemView::SelectRows);
+  NameView->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  NameView->header()->setStretchLastSection(false);
+  cbxFileName->setView(NameView);
   // The recent names are offered in a list under the box, never written into
   // it: what the user typed is what gets opened. Case-sensitive, as the file
   // system is (it also keeps Enter from replacing the text by an entry that
@@ -114,6 +146,12 @@ TFilePage::TFilePage(QWidget* Parent) : QWidget(Parent) {
   lblStatus->setWordWrap(true);
   lblStatus->hide();
   Top->addWidget(lblStatus);
+  lblRelaunch = Grey(this);
+  lblRelaunch->setWordWrap(true);
+  lblRelaunch->setToolTip(
+      QStringLiteral("What Kelvo runs to start the game again after a lost connection"));
+  lblRelaunch->hide();
+  Top->addWidget(lblRelaunch);
   connect(cbxFileName, &QComboBox::editTextChanged, this, [this] { ShowStatus(QString()); });
 
   auto* VersionRow = new QHBoxLayout;
@@ -220,20 +258,56 @@ void TFilePage::SetFileName(const std::string& Name) {
 std::vector<std::string> TFilePage::RecentFiles() const {
   std::vector<std::string> Names;
   for (int I = 0; I < cbxFileName->count(); ++I)
-    Names.push_back(cbxFileName->itemData(I).toByteArray().toStdString());
+    if (!cbxFileName->itemData(I, FoundOnlyRole).toBool())
+      Names.push_back(cbxFileName->itemData(I).toByteArray().toStdString());
   return Names;
 }
 
 void TFilePage::SetRecentFiles(const std::vector<std::string>& Names) {
+  FillNameList(Names);
+}
+
+void TFilePage::SetFoundLogs(std::vector<TFoundLog> Logs) {
+  FFound = std::move(Logs);
+  FillNameList(RecentFiles());
+}
+
+void TFilePage::FillNameList(const std::vector<std::string>& Recent) {
   const std::string Bytes = FileName();
   const QString Text = cbxFileName->currentText();
   cbxFileName->clear(); // also empties the text, which is why it is given back
-  for (const std::string& Name : Names)
+  const auto Add = [this](const std::string& Name, bool FoundOnly) {
+    const int Row = cbxFileName->count();
     cbxFileName->addItem(FileNameText(Name),
                          QByteArray(Name.data(), static_cast<qsizetype>(Name.size())));
+    cbxFileName->setItemData(Row, FoundOnly, FoundOnlyRole);
+    const auto Found = std::find_if(FFound.begin(), FFound.end(),
+                                    [&](const TFoundLog& L) { return L.Path == Name; });
+    if (Found == FFound.end())
+      return;
+    auto* Launcher = new QStandardItem(QString::fromLatin1(LauncherName(Found->Prefix.Launcher)));
+    // The game's name in the launcher, where it keeps one.
+    Launcher->setToolTip(QString::fromUtf8(Found->Prefix.Title.c_str()));
+    FNames->setItem(Row, colLauncher, Launcher);
+    FNames->setItem(Row, colPrefix, new QStandardItem(FileNameText(Found->Prefix.Path)));
+    FNames->setItem(Row, colSize, new QStandardItem(SizeText(Found->Bytes)));
+    FNames->setItem(Row, colWritten,
+                    new QStandardItem(QDateTime::fromSecsSinceEpoch(Found->Modified)
+                                          .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
+  };
+  for (const std::string& Name : Recent)
+    Add(Name, false);
+  for (const TFoundLog& L : FFound)
+    if (std::find(Recent.begin(), Recent.end(), L.Path) == Recent.end())
+      Add(L.Path, true);
   cbxFileName->setEditText(Text);
   FNameBytes = Bytes;
   FNameShown = Text;
+}
+
+void TFilePage::ShowRelaunchCommand(const QString& Command) {
+  lblRelaunch->setText(Command.isEmpty() ? QString() : QStringLiteral("Relaunch runs: ") + Command);
+  lblRelaunch->setVisible(!Command.isEmpty());
 }
 
 void TFilePage::SetFileLabel(TFileLabel Label, const std::string& Text, bool PaintNow) {

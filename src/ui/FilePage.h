@@ -1,6 +1,7 @@
 #pragma once
 // The File page: where the chat log is named and the parsing mode chosen.
 // Its buttons' handlers belong to the main window.
+#include "automation/GameLogs.h"
 #include "automation/PageViews.h"
 
 #include <QString>
@@ -13,6 +14,7 @@ class QComboBox;
 class QLabel;
 class QListWidget;
 class QProgressBar;
+class QStandardItemModel;
 class QPushButton;
 class QToolButton;
 
@@ -36,6 +38,18 @@ public:
   // keeps the name in the box.
   std::vector<std::string> RecentFiles() const;
   void SetRecentFiles(const std::vector<std::string>& Names);
+  // The game's logs found in the Wine prefixes, listed after the recent
+  // files (those among them show their details in place), newest first,
+  // each with its launcher, prefix, size and time last written. The name in
+  // the box is kept.
+  void SetFoundLogs(std::vector<TFoundLog> Logs);
+  const std::vector<TFoundLog>& FoundLogs() const { return FFound; }
+  // The columns of cbxFileName's list.
+  enum TColumn { colFile, colLauncher, colPrefix, colSize, colWritten, ColumnCount };
+
+  // What a relaunch after a lost connection would run for the named log
+  // ("" hides it).
+  void ShowRelaunchCommand(const QString& Command);
 
   // TFileView
   void SetFileLabel(TFileLabel Label, const std::string& Text, bool PaintNow) override;
@@ -51,6 +65,7 @@ public:
   QPushButton* btnCheckConnection = nullptr;
   QLabel* lblVersion = nullptr;
   QLabel* lblStatus = nullptr;
+  QLabel* lblRelaunch = nullptr;
   QToolButton* btnParseAll = nullptr;
   QLabel* lblFullFileName = nullptr;
   QLabel* lblFilePos = nullptr;
@@ -66,6 +81,11 @@ public:
   QToolButton* btnRefreshSessionList = nullptr;
 
 private:
+  // Lists Recent, then the found logs that are not among them.
+  void FillNameList(const std::vector<std::string>& Recent);
+
+  QStandardItemModel* FNames = nullptr;
+  std::vector<TFoundLog> FFound;
   // The bytes of the name last set, and the text shown for them.
   std::string FNameBytes;
   QString FNameShown;

@@ -1,15 +1,14 @@
 #include "ui/Main.h"
 
-#include "automation/DataPaths.h"
 #include "automation/Settings.h"
 #include "common/IniFile.h"
 #include "common/VersionText.h"
-#include "platform/WineSettings.h"
 #include "ui/CombatPage.h"
 #include "ui/DropsPage.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/EventPump.h"
 #include "ui/FilePage.h"
+#include "ui/LogSearch.h"
 #include "ui/MapPage.h"
 #include "ui/PasswordStore.h"
 #include "ui/Pictures.h"
@@ -19,6 +18,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -28,6 +28,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTimer>
@@ -67,6 +68,10 @@ TfrmMain::TfrmMain(const TPlatform& Platform, std::string SettingsFile, bool AEc
   // The secret store is asked at the login screen, when nobody may be there
   // to answer an unlock prompt: a short wait, then the settings file's.
   UseSecretStore(std::make_unique<TKeychainStore>(10000));
+  LogSearch = new TLogSearch(this);
+  connect(LogSearch, &TLogSearch::Finished, this, [this] { Guarded([this] { ShowFoundLogs(); }); });
+  connect(FilePage->cbxFileName, &QComboBox::editTextChanged, this,
+          [this] { Guarded([this] { ShowRelaunchCommand(); }); });
   FormCreate();
 }
 
@@ -329,13 +334,43 @@ void TfrmMain::LoadSettings() {
   const TIniFile Ini(FSettingsFile);
   const std::vector<std::string> Recent = ReadRecentFiles(Ini);
   FilePage->SetRecentFiles(Recent);
-  if (!Recent.empty())
-    FilePage->SetFileName(Recent.front());
-  else // the game's own log under Wine, if it has written one yet
-    FilePage->SetFileName(FindChatLogUnder(
-        WineDriveC(ReadWineSettings(Ini, std::getenv("WINEPREFIX")).Prefix, std::getenv("HOME"))));
+  // Without a recent file, the game's own newest log is offered once the
+  // search has found it.
+  FilePage->SetFileName(Recent.empty() ? std::string() : Recent.front());
   FCore->SettingsFile = FSettingsFile;
   FCore->LoadSettings(Ini);
+  const char* EnvPrefix = std::getenv("WINEPREFIX");
+  LogSearch->Start({UserHome(std::getenv("HOME")), EnvPrefix ? EnvPrefix : "",
+                    Ini.ReadString("Wine", "Prefix", "")});
+  ShowRelaunchCommand();
+}
+
+void TfrmMain::ShowFoundLogs() {
+  FilePage->SetFoundLogs(LogSearch->Logs);
+  if (FilePage->RecentFiles().empty() && FilePage->FileName().empty() && !LogSearch->Logs.empty())
+    FilePage->SetFileName(LogSearch->Logs.front().Path);
+  ShowRelaunchCommand();
+}
+
+void TfrmMain::ShowRelaunchCommand() {
+  const std::string Name = FilePage->FileName();
+  if (Name.empty() || !FCore) {
+    FilePage->ShowRelaunchCommand(QString());
+    return;
+  }
+  const TStartCommand Command = FCore->Relaunch.StartCommand(Name, LogSearch->Prefixes);
+  // Shown as a shell would need it, though no shell runs it.
+  const auto Quoted = [](const std::string& Arg) {
+    const QString A = FileNameText(Arg);
+    if (!A.isEmpty() && !A.contains(QRegularExpression(QStringLiteral("[^\\w@%+=:,./-]"))))
+      return A;
+    return QLatin1Char('\'') + QString(A).replace(QLatin1Char('\''), QStringLiteral("'\\''")) +
+           QLatin1Char('\'');
+  };
+  QString Text = Quoted(Command.Program);
+  for (const std::string& Arg : Command.Args)
+    Text += QLatin1Char(' ') + Quoted(Arg);
+  FilePage->ShowRelaunchCommand(Text);
 }
 
 void TfrmMain::SaveSettings() {

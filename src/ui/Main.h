@@ -28,6 +28,7 @@ namespace kelvo {
 class TCombatPage;
 class TDropsPage;
 class TFilePage;
+class TLogSearch;
 class TMapPage;
 class TTaskPage;
 class TPasswordStore;
@@ -97,6 +98,8 @@ public:
   TMapPage* MapPage = nullptr;
   TFilePage* FilePage = nullptr;
   TDropsPage* DropsPage = nullptr;
+  // The search for the game's chat logs, started with the settings' load.
+  TLogSearch* LogSearch = nullptr;
 
   // TMainView
   bool PageLocked() const override;
@@ -133,6 +136,11 @@ private:
   bool FCloseAfterParse = false;
   void CloseIfAsked();
   static QString NoFileNameText();
+  // The found logs into the File page's list; the newest is offered when
+  // there is no recent file and nothing was entered meanwhile.
+  void ShowFoundLogs();
+  // Shows on the File page what a relaunch would run for the named log.
+  void ShowRelaunchCommand();
 
   std::string FSettingsFile;
   TKeyboard& FKeyboard;

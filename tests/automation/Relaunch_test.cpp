@@ -1,3 +1,4 @@
+#include "automation/LauncherFiles.h"
 #include "automation/MainHandlers.h"
 #include "automation/RecordingView.h"
 #include "automation/TypedText.h"
@@ -77,7 +78,8 @@ private:
 };
 
 struct TRelaunchFixture {
-  TRelaunchFixture() {
+  // LogName: where the game's log lies, under the test's folder.
+  explicit TRelaunchFixture(const std::string& LogName = "chat.log") : LogFile(Dir / LogName) {
     F.Windows.GameWindow = F.Windows.Foreground = Game;
     F.Clock.Tick = 1'000'000;
     F.Clock.NowValue = EncodeDate(2026, 12, 13) + EncodeTime(14, 3, 7, 0);
@@ -107,7 +109,7 @@ struct TRelaunchFixture {
   }
 
   TTempDir Dir;
-  const std::string LogFile = Dir / "chat.log";
+  const std::string LogFile;
   TFakePlatform F;
   TPausingClock Clock{F.Clock};
   TTitledWindows Windows{F.Windows};
@@ -220,6 +222,94 @@ TEST(Relaunch, StartsTheGameThroughWineStepsThroughItsScreensAndRests) {
   EXPECT_EQ(R.H.Relaunch.RestartAt, 0);
   // Rests from now: the first tick after leaves it resting.
   EXPECT_GT(R.H.HuntAssist.RestUntilTick, R.F.Clock.Tick);
+}
+
+// A log in a launcher's prefix starts the game through that launcher, unless
+// the settings name the Wine command.
+TEST(Relaunch, ALaunchersPrefixStartsTheGameThroughTheLauncher) {
+  struct TCase {
+    const char* Name;
+    std::string Log;                                        // under the test's folder
+    std::vector<std::pair<std::string, std::string>> Files; // besides the log
+    std::string Ini;
+    std::string Program; // "$D": the log's folder
+    std::vector<std::string> Args;
+    bool WithPrefix; // WINEPREFIX given
+  };
+  const std::string Steam = "home/.local/share/Steam/";
+  const std::vector<TCase> Cases = {
+      {"a Lutris game",
+       "home/Games/daoc/drive_c/Mythic/chat.log",
+       {{"home/.config/lutris/games/daoc-1.yml", "game:\n  prefix: ~/Games/daoc\n"}},
+       "",
+       "lutris",
+       {"lutris:rungameid/7"},
+       false},
+      {"a Lutris game, the Wine command set",
+       "home/Games/daoc/drive_c/Mythic/chat.log",
+       {{"home/.config/lutris/games/daoc-1.yml", "game:\n  prefix: ~/Games/daoc\n"}},
+       "[Wine]\nCommand=/opt/wine/bin/wine\n",
+       "/opt/wine/bin/wine",
+       {"$D/camelot.exe"},
+       true},
+      {"a Steam shortcut",
+       "home/.local/share/Steam/steamapps/compatdata/3501819989/pfx/drive_c/DAoC/chat.log",
+       {{Steam + "userdata/1/config/shortcuts.vdf",
+         test::SteamShortcutsVdf({{-793147307, "DAoC", "x"}})}},
+       "",
+       "steam",
+       {"steam://rungameid/15040202329267634176"},
+       false},
+      {"a bottle",
+       "home/.local/share/bottles/bottles/daoc/drive_c/Camelot/chat.log",
+       {{"home/.local/share/bottles/bottles/daoc/bottle.yml", "Name: Camelot Bottle\n"}},
+       "",
+       "bottles-cli",
+       {"run", "-b", "Camelot Bottle", "-e", "$D/camelot.exe"},
+       false},
+      {"a plain prefix",
+       "home/.wine/drive_c/Camelot/chat.log",
+       {},
+       "",
+       "wine",
+       {"$D/camelot.exe"},
+       true},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TRelaunchFixture R(C.Log);
+    for (const auto& [Name, Data] : C.Files)
+      WriteFile(R.Dir / Name, Data);
+    test::WriteLutrisDb(R.Dir / "home/.local/share/lutris/pga.db", {{7, "daoc-1"}});
+    WriteFile(R.Dir / "kelvo.ini", C.Ini);
+    R.H.Relaunch.LoadSettings(TIniFile(R.Dir / "kelvo.ini"), "/env/prefix");
+    ASSERT_EQ(R.H.Relaunch.Launchers.has_value(), C.Ini.empty());
+    if (R.H.Relaunch.Launchers)
+      R.H.Relaunch.Launchers->Home = R.Dir / "home";
+    R.H.Relaunch.Settings.StartPauseMs = R.H.Relaunch.Settings.EnterWorldMs = 0;
+    R.Append("[14:03:07]  Hit ESCAPE to exit.");
+    R.TickAfter(0);
+    R.View.Take();
+    R.TickAfter(301);
+
+    const std::string Folder = std::filesystem::path(R.LogFile).parent_path().string();
+    std::vector<std::string> Args = C.Args;
+    for (std::string& A : Args)
+      if (A.starts_with("$D"))
+        A = Folder + A.substr(2);
+    const TEnvironment Env =
+        C.WithPrefix ? TEnvironment{{"WINEPREFIX", "/env/prefix"}} : TEnvironment{};
+    EXPECT_THAT(R.F.Processes.Calls,
+                ElementsAre(TFakeProcessLauncher::TCall{C.Program, Args, Folder + "/", Env}));
+    EXPECT_THAT(R.Logged(), Contains("Relaunch: starting " + Folder + "/camelot.exe" +
+                                     (C.WithPrefix ? " with " : " through ") + C.Program));
+    // The File page shows the same command.
+    const TStartCommand Shown = R.H.Relaunch.StartCommand(
+        R.LogFile, R.H.Relaunch.Launchers ? FindGamePrefixes(*R.H.Relaunch.Launchers)
+                                          : std::vector<TGamePrefix>{});
+    EXPECT_EQ(Shown.Program, C.Program);
+    EXPECT_EQ(Shown.Args, Args);
+  }
 }
 
 TEST(Relaunch, AFailedLaunchIsLoggedAndTheRelaunchGoesOn) {

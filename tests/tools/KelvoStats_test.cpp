@@ -8,8 +8,11 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <utime.h>
+#include <vector>
 
 using namespace kelvo::test;
 namespace fs = std::filesystem;
@@ -182,6 +185,7 @@ TEST(KelvoStats, UsageAndFileErrors) {
       {"--json --trace x.log", 2, "usage: kelvo-stats"},
       {"--bogus x.log", 2, "usage: kelvo-stats"},
       {"a.log b.log", 2, "usage: kelvo-stats"},
+      {"--find-logs x.log", 2, "usage: kelvo-stats"},
       {"missing.log", 1, "kelvo-stats: Cannot open file missing.log: No such file or directory\n"},
       // Neither hangs nor passes for an empty log.
       {"fifo", 1, "kelvo-stats: Cannot open file fifo: not a regular file\n"},
@@ -199,9 +203,62 @@ TEST(KelvoStats, UsageAndFileErrors) {
   const TRun Help = RunStats(Dir.Path(), "--help");
   EXPECT_EQ(Help.Status, 0);
   EXPECT_NE(Help.Out.find("--json"), std::string::npos);
+  EXPECT_NE(Help.Out.find("--find-logs"), std::string::npos);
   const TRun Version = RunStats(Dir.Path(), "--version");
   EXPECT_EQ(Version.Status, 0);
   EXPECT_EQ(Version.Out.rfind("kelvo-stats ", 0), 0u);
+}
+
+// Environment variables for the life of a test; the child sees them.
+class TScopedEnv {
+public:
+  TScopedEnv(std::initializer_list<std::pair<const char*, std::string>> Vars) {
+    for (const auto& [Name, Value] : Vars) {
+      const char* Old = std::getenv(Name);
+      FOld.emplace_back(Name, Old ? std::optional<std::string>(Old) : std::nullopt);
+      setenv(Name, Value.c_str(), 1);
+    }
+  }
+  ~TScopedEnv() {
+    for (const auto& [Name, Old] : FOld)
+      Old ? setenv(Name, Old->c_str(), 1) : unsetenv(Name);
+  }
+
+private:
+  std::vector<std::pair<const char*, std::optional<std::string>>> FOld;
+};
+
+TEST(KelvoStats, FindLogsListsTheGamesLogsAsJsonNewestFirst) {
+  TTempDir Dir;
+  const std::string Home = Dir / "home";
+  const std::string Old = Dir / "p/drive_c/users/me/CHAT.LOG";
+  const std::string New = Home + "/.wine/drive_c/Mythic/Camelot/chat.log";
+  WriteFile(Old, "old\r\n");
+  WriteFile(New, "newer\r\n");
+  struct utimbuf Times {};
+  Times.actime = Times.modtime = 1797170587; // 2026-12-13 14:03:07 UTC
+  ASSERT_EQ(::utime(New.c_str(), &Times), 0);
+  Times.actime = Times.modtime = 1797170587 - 86400 - 1;
+  ASSERT_EQ(::utime(Old.c_str(), &Times), 0);
+
+  const TScopedEnv Env{{"HOME", Home}, {"WINEPREFIX", Dir / "p"}, {"TZ", "UTC0"}};
+  const TRun R = RunStats(Dir.Path(), "--find-logs");
+  ASSERT_EQ(R.Status, 0) << R.Err;
+  EXPECT_EQ(R.Err, "");
+  const nlohmann::json Doc = nlohmann::json::parse(R.Out);
+  EXPECT_EQ(Doc, nlohmann::json::parse(R"([
+    {"path": ")" + New + R"(", "launcher": "wine", "prefix": ")" +
+                                       Home + R"(/.wine",
+     "bytes": 7, "modified": "2026-12-13 14:03:07"},
+    {"path": ")" + Old + R"(", "launcher": "wine", "prefix": ")" +
+                                       Dir / "p" + R"(",
+     "bytes": 5, "modified": "2026-12-12 14:03:06"}])"));
+
+  // Nothing found: an empty array, not an error.
+  const TScopedEnv None{{"HOME", Dir / "empty"}, {"WINEPREFIX", Dir / "none"}};
+  const TRun Empty = RunStats(Dir.Path(), "--find-logs");
+  EXPECT_EQ(Empty.Status, 0);
+  EXPECT_EQ(nlohmann::json::parse(Empty.Out), nlohmann::json::array());
 }
 
 TEST(KelvoStats, OddDataFilesAreToldOnStandardError) {

@@ -3,6 +3,7 @@
 
 #include "ui/CombatPage.h"
 #include "ui/FilePage.h"
+#include "ui/LogSearch.h"
 #include "ui/MapPage.h"
 #include "ui/Widgets.h"
 
@@ -23,6 +24,7 @@
 
 #include <gmock/gmock.h>
 
+#include <chrono>
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
@@ -40,24 +42,41 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-// WINEPREFIX for the life of a test.
-class TScopedWinePrefix {
+// An environment variable for the life of a test.
+class TScopedEnv {
 public:
-  explicit TScopedWinePrefix(const std::string& Prefix) {
-    if (const char* Old = std::getenv("WINEPREFIX"))
+  TScopedEnv(const char* Name, const std::string& Value) : FName(Name) {
+    if (const char* Old = std::getenv(Name))
       FOld = Old;
-    setenv("WINEPREFIX", Prefix.c_str(), 1);
+    setenv(Name, Value.c_str(), 1);
   }
-  ~TScopedWinePrefix() {
+  ~TScopedEnv() {
     if (FOld)
-      setenv("WINEPREFIX", FOld->c_str(), 1);
+      setenv(FName, FOld->c_str(), 1);
     else
-      unsetenv("WINEPREFIX");
+      unsetenv(FName);
   }
 
 private:
+  const char* FName;
   std::optional<std::string> FOld;
 };
+
+// WINEPREFIX for the life of a test, with a home folder of the test's that
+// holds no launcher, so that the player's own logs are not found.
+class TScopedWinePrefix {
+public:
+  explicit TScopedWinePrefix(const std::string& Prefix, const std::string& Home = "/nonexistent")
+      : FPrefix("WINEPREFIX", Prefix), FHome("HOME", Home) {}
+
+private:
+  TScopedEnv FPrefix, FHome;
+};
+
+// Waits for the window's search for chat logs to end.
+bool SearchEnded(TfrmMain& W) {
+  return QTest::qWaitFor([&] { return !W.LogSearch->Running(); }, 10000);
+}
 
 TEST_F(TWindowTest, StartsOnTheFilePageWithNothingOpen) {
   const TScopedWinePrefix Prefix(Dir / "no-such-prefix");
@@ -80,23 +99,75 @@ TEST_F(TWindowTest, StartsOnTheFilePageWithNothingOpen) {
   EXPECT_TRUE(Errors.empty());
 }
 
-TEST_F(TWindowTest, WithoutARecentFileTheGamesLogUnderWineIsOffered) {
+TEST_F(TWindowTest, WithoutARecentFileTheNewestFoundLogIsOffered) {
   const std::string Log = Dir / "prefix/drive_c/Mythic/Camelot/chat.log";
-  std::filesystem::create_directories(Dir / "prefix/drive_c/Mythic/Camelot");
+  const std::string Bottled = Dir / "home/.local/share/bottles/bottles/My Game/drive_c/chat.log";
   WriteFile(Log, "");
+  WriteFile(Bottled, "12345");
+  std::filesystem::last_write_time(Log, std::filesystem::last_write_time(Bottled) -
+                                            std::chrono::hours(1));
   {
-    const TScopedWinePrefix Prefix(Dir / "prefix");
-    EXPECT_EQ(Create().FilePage->FileName(), Log);
+    const TScopedWinePrefix Prefix(Dir / "prefix", Dir / "home");
+    TfrmMain& W = Create();
+    // The window does not wait for the search.
+    EXPECT_EQ(W.FilePage->FileName(), "");
+    ASSERT_TRUE(SearchEnded(W));
+    EXPECT_EQ(W.FilePage->FileName(), Bottled);
+    const QComboBox* Box = W.FilePage->cbxFileName;
+    ASSERT_EQ(Box->count(), 2);
+    const auto Cell = [&](int Row, int Column) {
+      return Box->model()->index(Row, Column).data().toString().toStdString();
+    };
+    EXPECT_EQ(Cell(0, TFilePage::colFile), Bottled);
+    EXPECT_EQ(Cell(0, TFilePage::colLauncher), "bottles");
+    EXPECT_EQ(Cell(0, TFilePage::colPrefix), Dir / "home/.local/share/bottles/bottles/My Game");
+    EXPECT_EQ(Cell(0, TFilePage::colSize), "5 bytes");
+    EXPECT_EQ(Cell(1, TFilePage::colFile), Log);
+    EXPECT_EQ(Cell(1, TFilePage::colLauncher), "wine");
+    EXPECT_THAT(Cell(1, TFilePage::colWritten),
+                ::testing::MatchesRegex("20[0-9][0-9]-[01][0-9]-[0-3][0-9] .*"));
+    // Found logs are offered, not remembered.
+    EXPECT_TRUE(W.FilePage->RecentFiles().empty());
+    // The page says how the game would be started again for the chosen log.
+    EXPECT_EQ(Text(W.FilePage->lblRelaunch), "Relaunch runs: bottles-cli run -b 'My Game' -e '" +
+                                                 Dir / "home/.local/share/" +
+                                                 "bottles/bottles/My Game/drive_c/camelot.exe'");
+    W.FilePage->SetFileName(Log);
+    EXPECT_EQ(Text(W.FilePage->lblRelaunch),
+              "Relaunch runs: wine " + Dir / "prefix/drive_c/Mythic/Camelot/camelot.exe");
   }
-  // The settings' prefix holds over the environment's; a recent file over both.
+  // The settings' prefix holds over the environment's; a recent file over
+  // both, and stays first in the list, which keeps the found ones after it.
   Main.reset();
   const TScopedWinePrefix Prefix(Dir / "elsewhere");
-  EXPECT_EQ(Create("[Wine]\nPrefix=" + Dir / "prefix" + "\n").FilePage->FileName(), Log);
+  TfrmMain& W = Create("[Wine]\nPrefix=" + Dir / "prefix" + "\nCommand=/opt/wine/bin/wine\n");
+  ASSERT_TRUE(SearchEnded(W));
+  EXPECT_EQ(W.FilePage->FileName(), Log);
+  EXPECT_EQ(Text(W.FilePage->lblRelaunch), "Relaunch runs: /opt/wine/bin/wine " +
+                                               Dir / "prefix/drive_c/Mythic/Camelot/camelot.exe");
   Main.reset();
-  EXPECT_EQ(
-      Create("[Wine]\nPrefix=" + Dir / "prefix" + "\n[FileName]\nMRUCount=1\nMRU0=/logs/old.log\n")
-          .FilePage->FileName(),
-      "/logs/old.log");
+  TfrmMain& R =
+      Create("[Wine]\nPrefix=" + Dir / "prefix" + "\n[FileName]\nMRUCount=1\nMRU0=/logs/old.log\n");
+  ASSERT_TRUE(SearchEnded(R));
+  EXPECT_EQ(R.FilePage->FileName(), "/logs/old.log");
+  ASSERT_EQ(R.FilePage->cbxFileName->count(), 2);
+  EXPECT_EQ(R.FilePage->cbxFileName->itemText(1).toStdString(), Log);
+  EXPECT_EQ(R.FilePage->RecentFiles(), std::vector<std::string>{"/logs/old.log"});
+}
+
+TEST_F(TWindowTest, AWindowClosedWhileTheSearchRunsIsNotTouchedByIt) {
+  for (int I = 0; I < 20; ++I)
+    WriteFile(Dir / ("home/Games/g" + std::to_string(I) + "/drive_c/a/b/chat.log"), "");
+  const TScopedWinePrefix Prefix(Dir / "none", Dir / "home");
+  for (int I = 0; I < 5; ++I) {
+    Create();
+    Main.reset();
+  }
+  // The searches end after their windows; what they post is dropped.
+  QTest::qWait(300);
+  TfrmMain& W = Create();
+  ASSERT_TRUE(SearchEnded(W));
+  EXPECT_EQ(W.FilePage->cbxFileName->count(), 20);
 }
 
 TEST_F(TWindowTest, PageButtonsReleaseTheLockAndTheLockStopsJumps) {
