@@ -247,8 +247,8 @@ std::optional<std::string> TWineKeyHelper::Ask(const std::string& Command, uint3
   return Answer;
 }
 
-std::optional<uint64_t> TWineKeyHelper::FindWindow(const std::string& ClassName) {
-  const std::optional<std::string> Answer = Ask("find " + ClassName, FSettings.AnswerTimeoutMs);
+std::optional<uint64_t> TWineKeyHelper::AskWindow(const std::string& Command) {
+  const std::optional<std::string> Answer = Ask(Command, FSettings.AnswerTimeoutMs);
   if (!Answer)
     return std::nullopt;
   if (!Answer->starts_with("hwnd ")) {
@@ -256,6 +256,10 @@ std::optional<uint64_t> TWineKeyHelper::FindWindow(const std::string& ClassName)
     return std::nullopt;
   }
   return std::strtoull(Answer->c_str() + 5, nullptr, 10);
+}
+
+std::optional<uint64_t> TWineKeyHelper::FindWindow(const std::string& ClassName) {
+  return AskWindow("find " + ClassName);
 }
 
 bool TWineKeyHelper::SendMessage(uint64_t Window, uint32_t Msg, uint32_t WParam, uint32_t LParam) {
@@ -295,14 +299,7 @@ bool TWineKeyHelper::Input(uint8_t Vk, uint8_t Scan, uint32_t Flags) {
 }
 
 std::optional<uint64_t> TWineKeyHelper::ForegroundWindow() {
-  const std::optional<std::string> Answer = Ask("foreground", FSettings.AnswerTimeoutMs);
-  if (!Answer)
-    return std::nullopt;
-  if (!Answer->starts_with("hwnd ")) {
-    Fail("the Wine key helper answered \"" + *Answer + "\"");
-    return std::nullopt;
-  }
-  return std::strtoull(Answer->c_str() + 5, nullptr, 10);
+  return AskWindow("foreground");
 }
 
 std::optional<std::string> TWineKeyHelper::WindowTitle(uint64_t Window) {

@@ -72,6 +72,8 @@ public:
 private:
   bool EnsureRunning();
   std::optional<std::string> Ask(const std::string& Command, uint32_t TimeoutMs);
+  // A command answered by "hwnd <n>".
+  std::optional<uint64_t> AskWindow(const std::string& Command);
   std::optional<std::string> ReadLine(uint32_t TimeoutMs);
   void Stop();
   bool Fail(const std::string& Why);
