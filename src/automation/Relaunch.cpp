@@ -103,7 +103,14 @@ TStartCommand TRelaunch::StartCommand(const std::string& LogFileName,
     if (const TGamePrefix* Prefix = PrefixOfLog(Prefixes, LogFileName))
       if (std::vector<std::string> Argv = LauncherCommand(*Prefix, LogFileName); !Argv.empty())
         return {Argv.front(), {Argv.begin() + 1, Argv.end()}, true};
-  return {Settings.WineCommand, {GameFolder(LogFileName) + GameProgram}, false};
+  // The Wine the relaunch would choose now (the game's own when it was found).
+  std::string Wine = Settings.WineCommand;
+  if (ChooseWine) {
+    std::string Why;
+    if (const std::optional<TWineRun> Run = ChooseWine(Why))
+      Wine = Run->Command;
+  }
+  return {Wine, {GameFolder(LogFileName) + GameProgram}, false};
 }
 
 void TRelaunch::RelaunchGame(const std::string& LogFileName, const std::function<void()>& CatchUp) {

@@ -100,7 +100,8 @@ public:
   // What RelaunchGame starts for LogFileName, Prefixes being the launchers'
   // (FindGamePrefixes of Launchers): the command of the launcher whose
   // prefix holds the log, when Launchers is set and that launcher has one;
-  // else WineCommand with the camelot.exe beside the log.
+  // else the Wine ChooseWine gives (WineCommand without it, or when it gives
+  // none) with the camelot.exe beside the log.
   TStartCommand StartCommand(const std::string& LogFileName,
                              const std::vector<TGamePrefix>& Prefixes) const;
 

@@ -370,6 +370,8 @@ TEST(Relaunch, TheGameStartsWithTheWineChosenWhileItRan) {
                       {R.Dir / "camelot.exe"},
                       R.Dir.Path().string() + "/",
                       {{"WINEDLLPATH", "/proton/lib"}, {"WINEPREFIX", "/pfx"}}}));
+      // The File page names the same Wine.
+      EXPECT_EQ(R.H.Relaunch.StartCommand(R.LogFile, {}).Program, "/proton/bin/wine64");
     }
     EXPECT_EQ(R.H.Relaunch.RestartAt, 0); // the rest of the relaunch ran either way
   }
