@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -567,6 +568,26 @@ TEST_F(TWindowTest, Button1SendsTheDigit8ToTheGameWindow) {
   EXPECT_EQ(Keys[1].Vk, static_cast<uint32_t>(WM_CHAR));
   EXPECT_EQ(Keys[1].Scan, static_cast<uint32_t>('8'));
   EXPECT_EQ(Keys[1].Window, 42u);
+}
+
+// The File page's check shows the program's report in a box and keeps it in
+// the debug log; it types nothing.
+TEST_F(TWindowTest, TheGameConnectionCheckShowsItsReport) {
+  TfrmMain& W = Create();
+  W.CheckGameConnection = [] { return std::string("The game runs.\n\nNothing is missing."); };
+  QString Shown;
+  QTimer::singleShot(0, [&Shown] {
+    if (auto* Box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      Shown = Box->text();
+      Box->accept();
+    }
+  });
+  W.FilePage->btnCheckConnection->click();
+  EXPECT_EQ(Shown.toStdString(), "The game runs.\n\nNothing is missing.");
+  const std::vector<std::string> Lines = LogLines();
+  EXPECT_THAT(Lines, ::testing::IsSupersetOf({"Game connection:", "  The game runs.",
+                                              "  Nothing is missing."}));
+  EXPECT_TRUE(Keys.empty());
 }
 
 TEST_F(TWindowTest, NothingIsTypedWhileAWindowOfKelvoIsActive) {
