@@ -6,6 +6,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
+#include <X11/Xutil.h>
 
 #include <ctime>
 #include <filesystem>
@@ -175,6 +176,8 @@ TWaylandDesktop::~TWaylandDesktop() {
                 Scratch("wineserver.txt"));
   Kill.Wait(20s);
   FNativeWindows.clear();
+  if (FXWindow)
+    XDestroyWindow(FX11->Get(), FXWindow);
   FSeatKeyboard.reset();
   FX11.reset();
   if (FSway)
@@ -270,6 +273,32 @@ pid_t TWaylandDesktop::ShowNativeWindow(const std::string& Title) {
   if (!WaitForLine(Out, "ready", 20s))
     throw std::runtime_error("the native window did not show: " + ReadFile(Out));
   return FNativeWindows.back()->Pid();
+}
+
+bool TWaylandDesktop::ShowXWindowInFront(const std::string& Title) {
+  Display* D = FX11->Get();
+  FXWindow = XCreateSimpleWindow(D, DefaultRootWindow(D), 0, 0, 300, 200, 0, 0,
+                                 WhitePixel(D, DefaultScreen(D)));
+  XStoreName(D, FXWindow, Title.c_str());
+  XClassHint Class{const_cast<char*>("kelvo-other"), const_cast<char*>("kelvo-other")};
+  XSetClassHint(D, FXWindow, &Class);
+  XSelectInput(D, FXWindow, KeyPressMask);
+  XMapWindow(D, FXWindow);
+  XSync(D, False);
+  return WaitUntil(
+      [&] {
+        Sway("[class=\"^kelvo-other$\"] focus");
+        return ActiveWindow() == FXWindow;
+      },
+      20s);
+}
+
+int TWaylandDesktop::XKeyPresses() {
+  Display* D = FX11->Get();
+  XSync(D, False);
+  for (XEvent E; XCheckTypedWindowEvent(D, FXWindow, KeyPress, &E);)
+    ++FXKeyPresses;
+  return FXKeyPresses;
 }
 
 } // namespace kelvo::test

@@ -60,6 +60,11 @@ public:
   // program; it records every keyboard event it gets (NativeKeys).
   pid_t ShowNativeWindow(const std::string& Title);
   std::vector<std::string> NativeKeys() const { return FileLines(Scratch("native-keys.txt")); }
+  // Shows a plain X window on XWayland (class "kelvo-other"), standing for
+  // another program run through XWayland, and gives it the focus; false
+  // when it did not get it. XKeyPresses counts the keys it has received.
+  bool ShowXWindowInFront(const std::string& Title);
+  int XKeyPresses();
 
 private:
   std::string Sway(const std::string& Command) const;
@@ -71,6 +76,8 @@ private:
   std::unique_ptr<TProcess> FSway;
   std::unique_ptr<TProcess> FSeatKeyboard;
   std::vector<std::unique_ptr<TProcess>> FNativeWindows;
+  unsigned long FXWindow = 0;
+  int FXKeyPresses = 0;
   std::unique_ptr<TProcess> FGame;
 };
 

@@ -148,29 +148,40 @@ TEST_F(Wayland, WithTheGameInFrontTheDigitAndTypedStringsArriveExactly) {
       << Diagnosis();
 }
 
-// A native window in front (a terminal, a browser): the typed string would
-// go nowhere, so it is not sent and the debug log says why; the quickbar
-// digit still reaches the game behind it. Nothing is typed into the native
-// window. Back in the game, the next string arrives alone.
-TEST_F(Wayland, WithANativeWindowInFrontTypedStringsAreHeldAndTheDigitArrives) {
-  const pid_t Terminal = Desktop->ShowNativeWindow("A terminal");
-  ASSERT_TRUE(Desktop->FocusPid(Terminal));
+// Another program in front, a native Wayland one (a terminal) or one
+// through XWayland: a typed string would go nowhere or into that program, so
+// it is not sent and the debug log says why; the quickbar digit still reaches
+// the game behind it. Nothing is typed into the other program. Back in the
+// game, the next string arrives alone.
+TEST_F(Wayland, WithAnotherProgramInFrontTypedStringsAreHeldAndTheDigitArrives) {
   const size_t Mark = Desktop->Keys().size();
-  const size_t Held = Kelvo->Count("not in front");
-
-  Desktop->AppendChat(Say("sendkeys [esc]'Not for the terminal"));
-  EXPECT_TRUE(Kelvo->WaitForLog("not in front", Held + 1, 20s)) << Diagnosis();
-  Desktop->AppendChat(Say("sendkeys 5"));
-  EXPECT_TRUE(Desktop->WaitForEvent("slot 5")) << Diagnosis();
-  EXPECT_EQ(Desktop->FocusedPid(), Terminal);
+  struct TCase {
+    const char* Front;
+    char Digit;
+  } const Cases[] = {{"a native window", '5'}, {"an XWayland window", '6'}};
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Front);
+    if (C.Digit == '5') {
+      const pid_t Terminal = Desktop->ShowNativeWindow("A terminal");
+      ASSERT_TRUE(Desktop->FocusPid(Terminal));
+    } else {
+      ASSERT_TRUE(Desktop->ShowXWindowInFront("An X program"));
+    }
+    const size_t Held = Kelvo->Count("not in front");
+    Desktop->AppendChat(Say(std::string("sendkeys [esc]'Not for ") + C.Front));
+    EXPECT_TRUE(Kelvo->WaitForLog("not in front", Held + 1, 20s)) << Diagnosis();
+    Desktop->AppendChat(Say(std::string("sendkeys ") + C.Digit));
+    EXPECT_TRUE(Desktop->WaitForEvent(std::string("slot ") + C.Digit)) << Diagnosis();
+    EXPECT_EQ(Kelvo->Count("not in front"), Held + 1) << Kelvo->Output();
+  }
+  EXPECT_EQ(Desktop->XKeyPresses(), 0) << "typed into the XWayland window";
+  for (const std::string& Event : Desktop->NativeKeys())
+    EXPECT_THAT(Event, Not(HasSubstr("key"))) << "typed into the native window";
 
   ASSERT_TRUE(Desktop->FocusGame());
   Desktop->AppendChat(Say("sendkeys [esc]'Back in the game"));
   EXPECT_TRUE(WaitForInput("Back in the game")) << Diagnosis();
-  EXPECT_EQ(CharsSince(Desktop->Keys(), Mark), "5\x1b'Back in the game") << Diagnosis();
-  EXPECT_EQ(Kelvo->Count("not in front"), Held + 1) << Kelvo->Output();
-  for (const std::string& Event : Desktop->NativeKeys())
-    EXPECT_THAT(Event, Not(HasSubstr("key"))) << "typed into the native window";
+  EXPECT_EQ(CharsSince(Desktop->Keys(), Mark), "56\x1b'Back in the game") << Diagnosis();
 }
 
 // Kelvo's own window in front: the player is working in it, so neither a
