@@ -30,7 +30,7 @@ bool Exists(const std::string& Path) {
   return !Path.empty() && fs::exists(Path);
 }
 
-// The lines a program wrote to its output file, without their ends.
+// Waits until File holds Line as one of its lines.
 bool WaitForLine(const std::string& File, const std::string& Line,
                  std::chrono::milliseconds Timeout) {
   return WaitUntil(
@@ -42,6 +42,7 @@ bool WaitForLine(const std::string& File, const std::string& Line,
       },
       Timeout);
 }
+
 // XWayland lets in only the user who runs the compositor. When that is
 // nobody, a connection of nobody's allows root too (the test itself, Wine,
 // Kelvo), as xhost +si:localuser:root would. True once it has.
@@ -82,6 +83,8 @@ std::string WhyNoWaylandDesktop() {
     return "XWayland is not installed (package xwayland)";
   if (!Exists(KELVO_SEAT_CLIENT))
     return "the test's Wayland client was not built (packages libwayland-dev, wayland-protocols)";
+  if (std::string(KELVO_GUI_EXE).empty())
+    return "the desktop program is not built (KELVO_BUILD_GUI is off)";
   if (!Exists(std::string(KELVO_QT_PLUGINS) + "/platforms/libqwayland-generic.so"))
     return "Qt's Wayland platform is not installed (package qt6-wayland)";
   if (geteuid() == 0 && !Exists(KELVO_SETPRIV))
@@ -90,8 +93,6 @@ std::string WhyNoWaylandDesktop() {
     return "Wine is not installed (packages wine, wine64)";
   if (std::string(KELVO_STANDIN_EXE).empty() || std::string(KELVO_KEYHELPER_EXE).empty())
     return "the Windows programs were not built (package gcc-mingw-w64-x86-64)";
-  if (std::string(KELVO_GUI_EXE).empty())
-    return "the desktop program is not built (KELVO_BUILD_GUI is off)";
   return "";
 }
 
@@ -119,7 +120,8 @@ TWaylandDesktop::TWaylandDesktop(const TGameFiles& Game) {
   chmod(Config.c_str(), 0644);
   std::vector<std::string> Args = {KELVO_SWAY, "--config", Config};
   if (Root)
-    Args.insert(Args.begin(), {KELVO_SETPRIV, "--reuid=65534", "--regid=65534", "--clear-groups"});
+    Args.insert(Args.begin(), {KELVO_SETPRIV, "--reuid=" + std::to_string(NobodyId),
+                               "--regid=" + std::to_string(NobodyId), "--clear-groups"});
   FSway = std::make_unique<TProcess>(
       Args,
       std::vector<std::string>{"XDG_RUNTIME_DIR=" + FRunDir, "HOME=" + FRunDir,
