@@ -94,6 +94,11 @@ protected:
     Desktop = std::make_unique<TWaylandDesktop>(TGameFiles{""});
     Kelvo = std::make_unique<TNativeKelvo>(*Desktop);
     ASSERT_TRUE(WaitUntil([&] { return Desktop->FocusPid(Kelvo->Pid()); }, 60s)) << Kelvo->Output();
+    // The player turns to the game once the program is up. A focus change
+    // within moments of the window's first showing left the program taking
+    // itself for in front for over a minute in 2 of 12 runs.
+    ASSERT_TRUE(Kelvo->WaitForLog("Style Profile: Default", 1, 30s)) << Kelvo->Output();
+    std::this_thread::sleep_for(1s);
     ASSERT_TRUE(Desktop->FocusGame());
     PlayerDisplay = std::make_unique<TX11Display>(Desktop->XDisplayName());
     PlayerKeys = std::make_unique<TX11Keyboard>(*PlayerDisplay);
@@ -103,7 +108,8 @@ protected:
           return WaitUntil([&] { return Desktop->Input() == "Attackstate 0 style 0"; }, 3s);
         },
         60s);
-    ASSERT_TRUE(Answered) << "in the chat input: " << Desktop->Input() << "\n" << Kelvo->Output();
+    ASSERT_TRUE(Answered) << Diagnosis() << "\nfocused: " << Desktop->FocusedPid()
+                          << ", XWayland's active window " << Desktop->ActiveWindow();
     Type("[esc]");
   }
   void TearDown() override {
@@ -150,13 +156,13 @@ TEST_F(Wayland, WithTheGameInFrontTheDigitAndTypedStringsArriveExactly) {
 
 // Another program in front, a native Wayland one (a terminal) or one
 // through XWayland: a typed string would go nowhere or into that program, so
-// it is not sent and the debug log says why; the quickbar digit still reaches
-// the game behind it. Nothing is typed into the other program. Back in the
-// game, the next string arrives alone.
+// it is not sent, and the debug log says so once however many are held; the
+// quickbar digit still reaches the game behind it. Nothing is typed into the
+// other program. Back in the game, the next string arrives alone. The choice
+// of the Marker profile shows that Kelvo has read every line before it.
 TEST_F(Wayland, WithAnotherProgramInFrontTypedStringsAreHeldAndTheDigitArrives) {
-  const size_t Mark = Desktop->Keys().size();
   struct TCase {
-    const char* Front;
+    std::string Front;
     char Digit;
   } const Cases[] = {{"a native window", '5'}, {"an XWayland window", '6'}};
   for (const TCase& C : Cases) {
@@ -167,21 +173,27 @@ TEST_F(Wayland, WithAnotherProgramInFrontTypedStringsAreHeldAndTheDigitArrives) 
     } else {
       ASSERT_TRUE(Desktop->ShowXWindowInFront("An X program"));
     }
+    const size_t Mark = Desktop->Keys().size();
     const size_t Held = Kelvo->Count("not in front");
-    Desktop->AppendChat(Say(std::string("sendkeys [esc]'Not for ") + C.Front));
-    EXPECT_TRUE(Kelvo->WaitForLog("not in front", Held + 1, 20s)) << Diagnosis();
+    const size_t Read = Kelvo->Count("Style Profile: Marker");
+    Desktop->AppendChat(Say("sendkeys [esc]'Not for " + C.Front));
     Desktop->AppendChat(Say(std::string("sendkeys ") + C.Digit));
+    Desktop->AppendChat(Say("sendkeys [esc]'Still not for " + C.Front));
+    Desktop->AppendChat(Say("my plan is Marker"));
+    ASSERT_TRUE(Kelvo->WaitForLog("Style Profile: Marker", Read + 1, 20s)) << Diagnosis();
     EXPECT_TRUE(Desktop->WaitForEvent(std::string("slot ") + C.Digit)) << Diagnosis();
     EXPECT_EQ(Kelvo->Count("not in front"), Held + 1) << Kelvo->Output();
+
+    ASSERT_TRUE(Desktop->FocusGame());
+    Desktop->AppendChat(Say("sendkeys [esc]'Back from " + C.Front));
+    EXPECT_TRUE(WaitForInput("Back from " + C.Front)) << Diagnosis();
+    EXPECT_EQ(CharsSince(Desktop->Keys(), Mark), C.Digit + ("\x1b'Back from " + C.Front))
+        << Diagnosis();
+    Type("[esc]"); // the player closes the chat input again
   }
   EXPECT_EQ(Desktop->XKeyPresses(), 0) << "typed into the XWayland window";
   for (const std::string& Event : Desktop->NativeKeys())
     EXPECT_THAT(Event, Not(HasSubstr("key"))) << "typed into the native window";
-
-  ASSERT_TRUE(Desktop->FocusGame());
-  Desktop->AppendChat(Say("sendkeys [esc]'Back in the game"));
-  EXPECT_TRUE(WaitForInput("Back in the game")) << Diagnosis();
-  EXPECT_EQ(CharsSince(Desktop->Keys(), Mark), "56\x1b'Back in the game") << Diagnosis();
 }
 
 // Kelvo's own window in front: the player is working in it, so neither a
