@@ -94,9 +94,10 @@ protected:
     Desktop = std::make_unique<TWaylandDesktop>(TGameFiles{""});
     Kelvo = std::make_unique<TNativeKelvo>(*Desktop);
     ASSERT_TRUE(WaitUntil([&] { return Desktop->FocusPid(Kelvo->Pid()); }, 60s)) << Kelvo->Output();
-    // The player turns to the game once the program is up. A focus change
-    // within moments of the window's first showing left the program taking
-    // itself for in front for over a minute in 2 of 12 runs.
+    // The player turns to the game once the program is up. Turned to it
+    // within moments of the window's first showing, the program answered
+    // nothing (once for over a minute) in 3 of about 45 starts, although Qt
+    // had been told that its window was no longer active; cause not known.
     ASSERT_TRUE(Kelvo->WaitForLog("Style Profile: Default", 1, 30s)) << Kelvo->Output();
     std::this_thread::sleep_for(1s);
     ASSERT_TRUE(Desktop->FocusGame());
