@@ -96,7 +96,7 @@ protected:
     ASSERT_TRUE(WaitUntil([&] { return Desktop->FocusPid(Kelvo->Pid()); }, 60s)) << Kelvo->Output();
     // The player turns to the game once the program is up. Turned to it
     // within moments of the window's first showing, the program answered
-    // nothing (once for over a minute) in 3 of about 45 starts, although Qt
+    // nothing (twice for over a minute) in 3 of about 45 starts, although Qt
     // had been told that its window was no longer active; cause not known.
     ASSERT_TRUE(Kelvo->WaitForLog("Style Profile: Default", 1, 30s)) << Kelvo->Output();
     std::this_thread::sleep_for(1s);
