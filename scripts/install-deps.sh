@@ -13,6 +13,7 @@ packages=(
   xvfb xauth fonts-dejavu-core locales
   desktop-file-utils appstream dpkg-dev file
   wine wine64 gcc-mingw-w64-x86-64 openbox
+  sway xwayland qt6-wayland libwayland-dev wayland-protocols
 )
 
 missing=()

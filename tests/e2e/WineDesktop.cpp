@@ -135,21 +135,20 @@ std::vector<std::string> TWineDesktop::WineEnv() {
 
 // A fresh prefix takes about 20 s to make, so it is kept in the build
 // folder; the stamp is written last, so a half-made one is made again.
-void TWineDesktop::EnsurePrefix() {
+void TWineDesktop::EnsurePrefix(const std::string& LogFile) {
   const std::string Stamp = Prefix() + "/.kelvo-e2e-ready";
   if (fs::exists(Stamp))
     return;
   std::error_code Ec;
   fs::remove_all(Prefix(), Ec);
   fs::create_directories(fs::path(Prefix()).parent_path());
-  TProcess Boot({KELVO_WINE, "wineboot", "-i"}, WineEnv(), FDir.Path().string(),
-                Scratch("wineboot.txt"));
+  const std::string Dir = fs::path(LogFile).parent_path().string();
+  TProcess Boot({KELVO_WINE, "wineboot", "-i"}, WineEnv(), Dir, LogFile);
   const std::optional<int> BootExit = Boot.Wait(180s);
-  TProcess Server({KELVO_WINESERVER, "-w"}, WineEnv(), FDir.Path().string(),
-                  Scratch("wineboot.txt"));
+  TProcess Server({KELVO_WINESERVER, "-w"}, WineEnv(), Dir, LogFile);
   Server.Wait(60s);
   if (BootExit != 0)
-    throw std::runtime_error("wineboot failed: " + ReadFile(Scratch("wineboot.txt")));
+    throw std::runtime_error("wineboot failed: " + ReadFile(LogFile));
   WriteFile(Stamp, "made by the end-to-end tests\n");
 }
 
@@ -208,7 +207,7 @@ TWineDesktop::TWineDesktop(const TGameFiles& Game) {
           20s))
     throw std::runtime_error("openbox did not start: " + ReadFile(Scratch("openbox.txt")));
 
-  EnsurePrefix();
+  EnsurePrefix(Scratch("wineboot.txt"));
   fs::create_directories(GameDir());
   fs::copy_file(KELVO_STANDIN_EXE, GameDir() + "/camelot.exe");
   WriteFile(GameDir() + "/camelot.ini", Game.Ini);

@@ -84,6 +84,8 @@ public:
   // The environment that runs a Windows program in the test prefix.
   static std::vector<std::string> WineEnv();
   static std::string Prefix();
+  // Makes the test prefix when there is none; Wine's output goes to LogFile.
+  static void EnsurePrefix(const std::string& LogFile);
 
   _XDisplay* Display() const { return FDisplay; }
   // X errors seen on any connection of the test program so far.
@@ -104,8 +106,6 @@ public:
   TProcess& Game() { return *FGame; }
 
 private:
-  void EnsurePrefix();
-
   TTempDir FDir;
   _XDisplay* FDisplay = nullptr;
   // The backend's own view of the desktop: which window is the game's,
