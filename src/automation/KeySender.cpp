@@ -19,7 +19,17 @@ bool TKeySender::CanSendKeys() {
 }
 
 bool TKeySender::OwnWindowInFront() {
-  return FView.OwnWindowActive();
+  if (!FView.OwnWindowActive()) {
+    FOwnWindowLogged = false;
+    return false;
+  }
+  // Said once until keys may go out again, so that a player who waits for
+  // a key sees why none came.
+  if (!FOwnWindowLogged) {
+    FOwnWindowLogged = true;
+    FView.Log("Keys not sent: a window of Kelvo is the active one");
+  }
+  return true;
 }
 
 bool TKeySender::ReadyToType() {

@@ -63,6 +63,7 @@ private:
   const bool& FParsingEntireFile;
   bool FNoDisplayLogged = false;
   bool FNotReadyLogged = false;
+  bool FOwnWindowLogged = false;
 };
 
 } // namespace kelvo

@@ -71,6 +71,7 @@ TEST(KeySender, NothingIsTypedIntoTheMainWindowOrDuringAParseAll) {
   F.S.DoSyncSendKeys("abc");
   F.S.ChangeQuickbarPage(3, false);
   EXPECT_THAT(F.Keys, IsEmpty());
+  EXPECT_THAT(F.View.Take(), ElementsAre("Log Keys not sent: a window of Kelvo is the active one"));
   F.View.OwnActive = false;
   F.ParsingEntireFile = true;
   const uint32_t Before = F.P.Clock.Tick;
